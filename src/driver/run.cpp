@@ -1,0 +1,44 @@
+#include "driver/run.hpp"
+
+#include <string>
+
+#include "driver/calibration.hpp"
+#include "driver/paramvec.hpp"
+#include "driver/results.hpp"
+#include "driver/setup.hpp"
+#include "textio/files.hpp"
+
+namespace oilgem {
+
+namespace {
+
+// The one diagnostic line of a failed file operation; the error's message
+// gives its number and the file's name.
+std::string diagnostic_line(const textio::FileError& e) { return std::string("oilgem: ") + e.what() + "\r\n"; }
+
+void run_sequence(int argc, const char* const* argv, State& s) {
+    take_path_prefix(s, argc, argv);
+    remove_completion_marker(s);
+    allocate_fixed_arrays(s);
+    read_input_files(s);
+    decode_parameters(s);
+    run_calibration(s);
+    write_result_files(s);
+}
+
+}  // namespace
+
+int run_program(int argc, const char* const* argv, State& s, std::ostream& diagnostics) {
+    try {
+        run_sequence(argc, argv, s);
+    } catch (const textio::FileError& e) {
+        s.out.flush();
+        diagnostics << diagnostic_line(e);
+        diagnostics.flush();
+        return e.code();
+    }
+    s.out.flush();
+    return 0;
+}
+
+}  // namespace oilgem

@@ -1,0 +1,284 @@
+// Value-function iteration of the urban and rural worker households.
+//
+// Both household types run one algorithm: a closed-form starting guess,
+// then sweeps that take the expectation of last sweep's value over the
+// productivity chain, interpolate it along the asset grid with a monotone
+// cubic, and solve every grid point's saving choice from its Euler equation
+// beta EV'(a') = u'(x - a'), with a corner at a' = 0 when the first unit of
+// saving is not worth it. The household types differ only in the items of
+// `Programme` below.
+#include "household/decisions/vfi.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "household/decisions/budget.hpp"
+#include "household/decisions/transfer.hpp"
+#include "household/decisions/utility.hpp"
+#include "numerics/pchip.hpp"
+#include "numerics/roots.hpp"
+#include "textio/files.hpp"
+#include "textio/fixed.hpp"
+
+namespace oilgem {
+
+namespace {
+
+enum class Household { urban, rural };
+
+// What distinguishes the urban from the rural programme: its chain, its
+// productivity and market-time vectors, its decision rules and work arrays,
+// the point at which the corner test is made and its stop test.
+struct Programme {
+    Household type;
+    const Mat& P;     // productivity chain, row = current state
+    const Vec& z;     // productivity by state
+    const Vec& lm;    // market-time share by state
+    Mat& V;           // value
+    Mat& A;           // next-period assets
+    Mat& ca;          // food
+    Mat& cm;          // manufactures
+    Mat& cs;          // services
+    Mat& mw;          // market-time share
+    Mat& EV;          // expected continuation value
+    Mat& dEV;         // its slopes along the asset grid
+    Mat& Vold;        // value of the previous sweep
+    Mat& Aold;        // next-period assets of the previous sweep
+    double corner_point;  // a' at which the sign of the Euler residual decides the corner
+    bool stop_on_value;   // the sweeps also end once the value has settled
+};
+
+Programme urban_programme(State& s) {
+    urbrules& r = s.urb;
+    return Programme{Household::urban, s.inc.Pu, s.inc.xzptsu, s.inc.lmu, r.optvu, r.kprimeu,
+                     r.optcau, r.optcmu, r.optcsu, r.optmwu, r.evu, r.devu, r.vuold,
+                     r.kprimeuold, 0.0, false};
+}
+
+Programme rural_programme(State& s) {
+    rurrules& r = s.rur;
+    return Programme{Household::rural, s.inc.Pr, s.inc.xzptsr, s.inc.lmr, r.vr, r.kprimer,
+                     r.car, r.cmr, r.csr, r.mktworkrr, r.evr, r.devr, r.vrold, r.kprimerold,
+                     1e-24, true};
+}
+
+// Cash on hand of the programme's household at asset level k in state i.
+double cash_on_hand(const State& s, const Programme& p, double k, int i) {
+    const modparams& par = s.par;
+    const prices& pr = s.pr;
+    double x = 0.0;
+    if (p.type == Household::urban)
+        budgetu(s, x, par.tax.tauw, pr.w, p.z(i), pr.ps, p.lm(i), par.zs, 0.33, 1.0, pr.re, k,
+                par.trf.tu, i);
+    else
+        budgetr(s, x, par.tax.tauw, pr.wf, p.lm(i), pr.pa, p.z(i), par.za, 1.0, 0.33, 1.0, pr.re,
+                k, par.trf.tr, i);
+    return x;
+}
+
+struct Goods {
+    double ca = 0, cm = 0, cs = 0;  // food, manufactures, services
+    double u = 0, du = 0;           // utility and marginal utility of expenditure
+};
+
+// The period utility at expenditure c, with the shared prices and weights.
+Goods period_utility(const State& s, double c) {
+    const modparams& par = s.par;
+    Goods g;
+    utilexp(s, c, g.ca, g.cm, g.cs, s.pr.ps, par.gammas, par.tax.taua, s.pr.pa, par.abar,
+            par.gammam, par.tax.taum, 1.0, g.u, g.du);
+    return g;
+}
+
+// The expected continuation value EV(:, izcur) and its derivative along the
+// asset grid, from the monotone cubic interpolant of the current sweep
+// (extrapolated with the last interval's cubic above the top grid point).
+double continuation_value(const State& s, const Programme& p, double ap) {
+    const int iz = s.pt.izcur;
+    double fe = 0.0;
+    int ierr = 0;
+    bool skip = true;
+    dpchfe(kDpAssets, s.grids.agrid24.data(), &p.EV(1, iz), &p.dEV(1, iz), 1, skip, 1, &ap, &fe,
+           ierr);
+    return fe;
+}
+
+// -beta EV'(a', izcur): the discounted marginal value of saving, negated.
+double negdev(const State& s, const Programme& p, double ap) {
+    const int iz = s.pt.izcur;
+    double fe = 0.0;
+    double de = 0.0;
+    int ierr = 0;
+    bool skip = true;
+    dpchfd(kDpAssets, s.grids.agrid24.data(), &p.EV(1, iz), &p.dEV(1, iz), 1, skip, 1, &ap, &fe,
+           &de, ierr);
+    return -s.par.beta * de;
+}
+
+// Euler residual R(a') = beta EV'(a') - u'(x - a') at the point being
+// solved: positive while one more unit of saving is worth more than it
+// costs in consumption today.
+double euler_residual(const State& s, const Programme& p, double ap) {
+    const Goods g = period_utility(s, s.pt.budget - ap);
+    return -g.du - negdev(s, p, ap);
+}
+
+// The objective of the point's choice (a', c): -(u(c) + beta EV(a')).
+double negval(const State& s, const Programme& p, double ap, double c) {
+    const Goods g = period_utility(s, c);
+    return -(g.u + s.par.beta * continuation_value(s, p, ap));
+}
+
+// Closed-form start: save a fifth of cash on hand and value the rest as a
+// perpetual stream of a concave function of the goods it buys.
+void closed_form_start(State& s, Programme& p) {
+    const Vec& ag = s.grids.agrid24;
+    const double gammas = s.par.gammas;
+    const double gammam = s.par.gammam;
+    for (int i = 1; i <= kDpStates; ++i) {
+        for (int j = 1; j <= kDpAssets; ++j) {
+            const double x = cash_on_hand(s, p, ag(j), i);
+            p.A(j, i) = std::max(0.2 * x, ag(1) + 1e-24);
+            const double c0 = x - p.A(j, i);
+            const Goods g = period_utility(s, c0);
+            p.V(j, i) = (-std::pow(g.ca, -1.7) - gammas * std::pow(g.cs, -1.5) -
+                         gammam * std::pow(g.cm, -1.5)) *
+                        (1.0 / (1.0 - s.par.beta));
+        }
+    }
+}
+
+// EV(:, i) = sum over next states i' of P(i, i') Vold(:, i'), and its
+// monotone Hermite slopes along the grid, once per state and sweep.
+void expected_values(State& s, Programme& p) {
+    p.EV.fill(0.0);
+    for (int i = 1; i <= kDpStates; ++i)
+        for (int ip = 1; ip <= kDpStates; ++ip)
+            for (int j = 1; j <= kDpAssets; ++j)
+                p.EV(j, i) = p.EV(j, i) + p.P(i, ip) * p.Vold(j, ip);
+    for (int i = 1; i <= kDpStates; ++i) {
+        int ierr = 0;
+        dpchim(kDpAssets, s.grids.agrid24.data(), &p.EV(1, i), &p.dEV(1, i), 1, ierr);
+    }
+}
+
+// Solves grid point (j, i): the saving choice, its value and goods.
+void solve_point(State& s, Programme& p, int j, int i) {
+    s.pt.kcur = s.grids.agrid24(j);
+    s.pt.izcur = i;
+    s.pt.budget = cash_on_hand(s, p, s.pt.kcur, i);
+    const double x = s.pt.budget;
+    s.dp.lo = 0.0;
+    s.dp.hi = x;
+
+    auto residual = [&s, &p](double& ap) { return euler_residual(s, p, ap); };
+    const double r0 = euler_residual(s, p, p.corner_point);
+    double ap = 0.0;
+    double r = r0;
+    if (r0 > 0.0) {
+        ap = zbrentnr(residual, s.dp.lo, s.dp.hi, 1e-6, s.out);
+        // The choice stays in [0, x]: a search whose end values share a sign,
+        // or one over [x, 0] when cash on hand is negative, can return a
+        // point outside, and households cannot borrow.
+        if (ap > x) ap = x;
+        if (ap < 0.0) ap = 0.0;
+        if (p.type == Household::rural) r = euler_residual(s, p, ap);
+    }
+    const double c = x - ap - 1e-24;
+    s.dp.aprime = ap;
+    s.dp.cons = c;
+    s.dp.objective = negval(s, p, ap, c);
+    p.V(j, i) = -s.dp.objective;
+    p.A(j, i) = ap;
+    const Goods g = period_utility(s, c);
+    p.ca(j, i) = g.ca;
+    p.cm(j, i) = g.cm;
+    p.cs(j, i) = g.cs;
+    p.mw(j, i) = p.lm(i);
+
+    if (p.type == Household::rural && std::fabs(r) > 1e-4 && 0.0 < ap && ap < x)
+        s.out.line() << "rur.budget x(1) eulerror" << x << ap << r;
+}
+
+// Largest absolute change over the states and the asset points below the
+// top one; a change that is not a number is passed over.
+double largest_change(const Mat& before, const Mat& after) {
+    double d = 0.0;
+    for (int i = 1; i <= kDpStates; ++i)
+        for (int j = 1; j <= kDpAssets - 1; ++j) {
+            const double dij = std::fabs(before(j, i) - after(j, i));
+            if (dij > d) d = dij;
+        }
+    return d;
+}
+
+// Rural closing step: the transfers on the grid and the decision-rule file.
+void write_rural_rules(State& s) {
+    const rurrules& r = s.rur;
+    const Vec& ag = s.grids.agrid24;
+    Mat& T = s.dp.transfers;
+    T.assign(kDpAssets, kDpStates, 0.0);
+    for (int j = 1; j <= kDpAssets; ++j)
+        for (int i = 1; i <= kDpStates; ++i)
+            T(j, i) = transfer_amount(s, j, 1, s.par.trf.transfer_rate,
+                                      s.inc.xzptsr(i) * s.pr.wf * r.mktworkrr(j, i));
+
+    using textio::Item;
+    textio::OutputFile f(textio::file_name(s.cal.outdir, "rural_decrules.txt"));
+    const textio::Layout header{textio::texts(2, 4), textio::texts(8, 40)};
+    f.write(header, {Item{std::string("iz")}, Item{std::string("ik")}, Item{std::string("k")},
+                     Item{std::string("kprime")}, Item{std::string("z")},
+                     Item{std::string("c_a")}, Item{std::string("c_m")},
+                     Item{std::string("c_s")}, Item{std::string("mktwork")},
+                     Item{std::string("transfer")}});
+    const textio::Layout record{textio::ints(2, 4), textio::reals(8, 40, 18)};
+    for (int i = 1; i <= kDpStates; ++i)
+        for (int j = 1; j <= kDpAssets; ++j)
+            f.write(record, {Item{std::int64_t{i}}, Item{std::int64_t{j}}, Item{ag(j)},
+                             Item{r.kprimer(j, i)}, Item{s.inc.xzptsr(i)}, Item{r.car(j, i)},
+                             Item{r.cmr(j, i)}, Item{r.csr(j, i)}, Item{r.mktworkrr(j, i)},
+                             Item{T(j, i)}});
+    f.close();
+    T.clear();
+}
+
+void solve(State& s, Programme p) {
+    s.dp = dpstate{};
+    closed_form_start(s, p);
+    if (p.type == Household::urban)
+        s.out.line() << "exponent of the ces sigut" << s.par.sigut;
+    else
+        s.out.line() << "not recycled value function";
+
+    const double tol = s.hhs.tol;
+    int iter = 1;
+    double dV = 1e40;
+    double dA = 1e40;
+    auto converged = [&] { return dA <= tol || (p.stop_on_value && dV <= tol); };
+    while (iter < 20 && !converged()) {
+        p.Vold = p.V;
+        p.Aold = p.A;
+        expected_values(s, p);
+        for (int i = 1; i <= kDpStates; ++i)
+            for (int j = 1; j <= kDpAssets; ++j) solve_point(s, p, j, i);
+        dV = largest_change(p.Vold, p.V);
+        dA = largest_change(p.Aold, p.A);
+        ++iter;
+    }
+
+    if (p.type == Household::urban)
+        s.out.line() << "finish vmxdif redo ite mxiter" << dV << std::int32_t{0}
+                     << std::int32_t{iter} << std::int32_t{20};
+    else
+        write_rural_rules(s);
+}
+
+}  // namespace
+
+void urbanvfi(State& s) { solve(s, urban_programme(s)); }
+
+void ruralvfi(State& s) { solve(s, rural_programme(s)); }
+
+}  // namespace oilgem

@@ -1,0 +1,31 @@
+// Stationary distributions of the worker households on the 200-point asset
+// grid, with their aggregates, consumption tables and files.
+#pragma once
+
+#include "household/distributions/longgrid.hpp"
+#include "state/state.hpp"
+
+namespace oilgem {
+
+// One distribution pass of urban worker households: carries the urban
+// decision rules to the 200-point grid, finds the stationary distribution,
+// and fills the urban aggregates, consumption and capital tables, the
+// income grid and the urban statistics; writes urban_decrules.txt,
+// pdf_foodcons_u.txt and urban_decrules_long.txt. The caller sizes the
+// urban tables of s.tabs (and ydist, kdist, xy2pts) before the call.
+void urbandist(State& s);
+
+// The rural twin: writes rural_decrules_long.txt and pdf_foodcons_r.txt
+// and ends with the line "DONE". Reads the income grid built by urbandist.
+void ruraldist(State& s);
+
+// The first phase of a pass, exposed for tests: the long-grid tables with
+// the rules carried to the 200-point grid, the zero-tax threshold and
+// (urban only) the grid lines on the console.
+longgrid carry_rules_to_long_grid(State& s, hhkind kind);
+
+// The stationary distribution of the type on the long grid, starting from
+// the invariant distribution spread evenly over the asset points.
+void stationary_distribution(State& s, longgrid& g, hhkind kind);
+
+}  // namespace oilgem

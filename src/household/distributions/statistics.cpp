@@ -1,0 +1,189 @@
+// Tax, saving and expenditure statistics of one worker type.
+//
+// From the type's stationary distribution on the long grid: the
+// progressive labour-income tax, effective labour and (urban) own-services
+// output per household, the asset mass at each grid point, and the moments
+// of cash on hand, of the saving rate (next-period assets over cash on hand)
+// and of expenditure. The urban pass opens with the income grid, which the
+// last phase of both passes places incomes on.
+#include "household/distributions/statistics.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "household/decisions/budget.hpp"
+#include "household/distributions/incomegrid.hpp"
+
+namespace oilgem {
+
+namespace {
+
+constexpr int nk = kDistAssets;  // points of the long asset grid
+constexpr int nz = kDistStates;  // productivity states
+
+// The statistics of one worker type, wherever the type keeps them.
+struct TypeStats {
+    double& progtax;
+    double& effective_labour;
+    Vec& humaid;
+    double& meanx;
+    double& cash_sd;
+    double& savmean;
+    double& srate_sd;
+    double& corr_wealth_srate;
+    double& srate_min;
+    double& srate_max;
+    Vec& expshare;
+    double& corr_food_wealth;
+};
+
+TypeStats type_stats(hhstat& st, hhkind kind) {
+    if (kind == hhkind::urban)
+        return {st.progtaxu,  st.aggeubar,   st.humaidurb,  st.meanxu,
+                st.cashu_sd,  st.savmeanu,   st.srateu_sd,  st.corr_wealth_srate_u,
+                st.srateu_min, st.srateu_max, st.expshareu, st.corr_food_wealth_u};
+    return {st.progtaxr,  st.aggerbar,   st.humaidrur,  st.meanxr,
+            st.cashr_sd,  st.savmeanr,   st.srater_sd,  st.corr_wealth_srate_r,
+            st.srater_min, st.srater_max, st.expsharer, st.corr_food_wealth_r};
+}
+
+// Cash on hand at asset point i in state j, by the type's budget routine
+// with the income process's market-time share of the state.
+double cash_on_hand(const State& s, hhkind kind, int i, int j) {
+    double x = 0.0;
+    if (kind == hhkind::urban)
+        budgetu(s, x, s.par.tax.tauw, s.pr.w, s.inc.xzptsu(j), s.pr.ps, s.inc.lmu(j), s.par.zs, 0.33,
+                1.0, s.pr.re, s.grids.xk2pts(i), s.par.trf.tu, j);
+    else
+        budgetr(s, x, s.par.tax.tauw, s.pr.wf, s.inc.lmr(j), s.pr.pa, s.inc.xzptsr(j), s.par.za, 1.0,
+                0.33, 1.0, s.pr.re, s.grids.xk2pts(i), s.par.trf.tr, j);
+    return x;
+}
+
+// Tax that the progressive schedule levies on gross labour income y above
+// the zero-tax threshold ybar.
+double progressive_tax(const taxset& t, double y, double ybar) {
+    return (y - ybar) - t.lamprog * (std::pow(y, 1.0 - t.tauprog) - std::pow(ybar, 1.0 - t.tauprog));
+}
+
+// Mass-weighted sum of term(i, j, m) in storage order (i fastest). Grid
+// points without households are left out, so that a value that is infinite
+// or undefined where nobody lives (a zero cash on hand, say) cannot spoil a
+// statistic of the households that exist.
+template <class Term>
+double mass_sum(const Mat& dist, Term term) {
+    double acc = 0.0;
+    for (int j = 1; j <= nz; ++j)
+        for (int i = 1; i <= nk; ++i) {
+            const double m = dist(i, j);
+            if (m == 0.0) continue;
+            acc += term(i, j, m);
+        }
+    return acc;
+}
+
+}  // namespace
+
+void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
+    const bool urban = kind == hhkind::urban;
+    const Mat& m = g.dist2;
+    hhtables& tabs = s.tabs;
+    TypeStats r = type_stats(s.stat, kind);
+
+    if (urban) build_income_grid(s);
+
+    // Income and asset masses of this type start from zero, whatever the
+    // arrays held before the pass.
+    tabs.ydisth.assign(nk, 0.0);
+    tabs.kmargh.assign(nk, 0.0);
+
+    r.progtax = 0.0;
+    r.effective_labour = 0.0;
+    if (urban) s.stat.aggsvcu = 0.0;
+    r.humaid.assign(2, 0.0);
+
+    Mat cash(nk, nz);  // cash on hand x(i, j)
+    Mat expend(nk, nz);  // consumption expenditure at consumer prices e(i, j)
+
+    const double wage = urban ? s.pr.w : s.pr.wf;
+    const double own_exp = 1.0 - 0.33;  // exponent of own services
+    const double ybar = g.ybar;
+    const double pa = s.pr.pa, ps = s.pr.ps;
+    const double taua = s.par.tax.taua, taum = s.par.tax.taum;
+
+    for (int j = 1; j <= nz; ++j) {
+        const double z = urban ? s.inc.xzptsu(j) : s.inc.xzptsr(j);
+        for (int i = 1; i <= nk; ++i) {
+            const double mij = m(i, j);
+            const double sh = g.sh(i, j);
+            cash(i, j) = cash_on_hand(s, kind, i, j);
+
+            const double y = z * wage * sh;
+            if (y > ybar) r.progtax += progressive_tax(s.par.tax, y, ybar) * mij;
+
+            if (urban) s.stat.aggsvcu += std::pow(s.par.zs * z * (1.0 - sh), own_exp) * mij;
+
+            r.effective_labour += z * sh * mij;
+
+            expend(i, j) = pa * (1.0 + taua) * g.ca2(i, j) + ps * g.cs2(i, j) + (1.0 + taum) * g.cm2(i, j);
+
+            tabs.kmargh(i) += mij;
+        }
+    }
+
+    const double M = mass_sum(m, [](int, int, double mij) { return mij; });
+    auto srate = [&](int i, int j) { return g.kprime2(i, j) / cash(i, j); };
+    auto food = [&](int i, int j) { return pa * g.ca2(i, j); };
+
+    // Cash on hand.
+    const double meanx = mass_sum(m, [&](int i, int j, double mij) { return cash(i, j) * mij; }) / M;
+    const double sdx = std::sqrt(mass_sum(m, [&](int i, int j, double mij) {
+                                     const double d = cash(i, j) - meanx;
+                                     return d * d * mij;
+                                 }) / M);
+    r.meanx = meanx;
+    r.cash_sd = sdx;
+
+    // Saving rate.
+    const double sbar = mass_sum(m, [&](int i, int j, double mij) { return srate(i, j) * mij; }) / M;
+    const double sds = std::sqrt(mass_sum(m, [&](int i, int j, double mij) {
+                                     const double d = srate(i, j) - sbar;
+                                     return d * d * mij;
+                                 }) / M);
+    r.savmean = sbar;
+    r.srate_sd = sds;
+    r.corr_wealth_srate =
+        mass_sum(m, [&](int i, int j, double mij) { return (srate(i, j) - sbar) * (cash(i, j) - meanx) * mij; })
+        / mass_sum(m, [&](int, int, double mij) { return mij * sdx * sds; });
+
+    // Smallest and largest saving rate over the whole grid; undefined rates
+    // are passed over.
+    double smin = std::numeric_limits<double>::infinity();
+    double smax = -std::numeric_limits<double>::infinity();
+    for (int j = 1; j <= nz; ++j)
+        for (int i = 1; i <= nk; ++i) {
+            const double sr = srate(i, j);
+            if (sr < smin) smin = sr;
+            if (sr > smax) smax = sr;
+        }
+    r.srate_min = smin;
+    r.srate_max = smax;
+
+    // Expenditure shares: spending before value-added tax over expenditure
+    // at consumer prices.
+    r.expshare(1) = mass_sum(m, [&](int i, int j, double mij) { return food(i, j) * mij / expend(i, j); });
+    r.expshare(2) = mass_sum(m, [&](int i, int j, double mij) { return ps * g.cs2(i, j) * mij / expend(i, j); });
+    r.expshare(3) = mass_sum(m, [&](int i, int j, double mij) { return g.cm2(i, j) * mij / expend(i, j); });
+
+    // Food spending and its correlation with cash on hand.
+    const double fbar = mass_sum(m, [&](int i, int j, double mij) { return food(i, j) * mij; }) / M;
+    const double fsd = std::sqrt(mass_sum(m, [&](int i, int j, double mij) {
+                                     const double d = food(i, j) - fbar;
+                                     return d * d * mij;
+                                 }) / M);
+    r.corr_food_wealth =
+        mass_sum(m, [&](int i, int j, double mij) { return (food(i, j) - fbar) * (cash(i, j) - meanx) * mij; })
+        / mass_sum(m, [&](int, int, double mij) { return mij * sdx * fsd; });
+}
+
+}  // namespace oilgem

@@ -1,0 +1,36 @@
+// Monotone piecewise cubic Hermite interpolation (Fritsch–Butland slopes
+// with Brodlie's weighted harmonic mean).
+//
+// Conventions: arrays are passed as a pointer to their first element, with
+// their lengths as the n and ne arguments, so that a Vec (v.data()) or one
+// column of a Mat (&m(1, j)) can be handed over without copying.
+//   x:    n doubles, strictly increasing (the abscissae);
+//   f, d: values and derivatives at the points, stored with stride incfd:
+//         the k-th value is f[(k - 1) * incfd] (incfd = 1: plain arrays);
+//   xe, fe, de: ne doubles each (evaluation points and results).
+// Status ierr (also written on success):
+//    0  normal return;
+//   >0  dpchim: number of changes of direction of monotonicity in the data;
+//       dpchfe/dpchfd: number of points outside [x(1), x(n)] (extrapolated
+//       with the first or last interval's cubic; results are set);
+//   -1  n < 2;  -2  incfd < 1;  -3  x not strictly increasing;
+//   -4  ne < 1 (evaluators).
+// A negative status leaves the outputs unset. Nothing is printed.
+// With skip true the evaluators trust n, incfd and x without checking them
+// (the caller vouches for them); after a successful check skip is set true.
+#pragma once
+
+namespace oilgem {
+
+// Derivatives d that keep the data's monotonicity; 0 at local extrema.
+void dpchim(int n, const double* x, const double* f, double* d, int incfd, int& ierr);
+
+// Values fe of the interpolant at the points xe.
+void dpchfe(int n, const double* x, const double* f, const double* d, int incfd, bool& skip,
+            int ne, const double* xe, double* fe, int& ierr);
+
+// Values fe and first derivatives de of the interpolant at the points xe.
+void dpchfd(int n, const double* x, const double* f, const double* d, int incfd, bool& skip,
+            int ne, const double* xe, double* fe, double* de, int& ierr);
+
+}  // namespace oilgem

@@ -1,0 +1,38 @@
+// Fixed-layout lines: every result file and table file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace oilgem::textio {
+
+// A field group: `repeat` consecutive fields of one kind and size.
+struct Field {
+    enum class Kind { Integer, Real, Text };
+    Kind kind;
+    int repeat;
+    int width;
+    int decimals = 0;  // real fields only
+};
+using Layout = std::vector<Field>;
+
+// Shorthands for layouts: ints(1, 4), reals(2, 35, 10), texts(1, 10).
+inline Field ints(int r, int w) { return {Field::Kind::Integer, r, w, 0}; }
+inline Field reals(int r, int w, int d) { return {Field::Kind::Real, r, w, d}; }
+inline Field texts(int r, int w) { return {Field::Kind::Text, r, w, 0}; }
+
+using Item = std::variant<std::int64_t, double, std::string>;
+
+// Single fields.
+std::string fixed_real(double x, int w, int d);
+std::string fixed_int(std::int64_t v, int w);
+std::string fixed_text(std::string_view s, int w);
+
+// Lays out the items over the layout (cycling when items remain after the
+// last field) and returns the lines, each ending CR LF.
+std::string format_fixed(const Layout& layout, const std::vector<Item>& items);
+
+}  // namespace oilgem::textio
