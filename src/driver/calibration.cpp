@@ -34,11 +34,11 @@ void check_calibrated_slots(const State& s) {
     }
 }
 
-void final_evaluation(State& s) {
+void final_evaluation(State& s, const ModelFn& model_fn) {
     s.cal.x.clear();
     s.cal.cali_index.clear();
     s.cal.califlag = 0;
-    CALFUN(s, 0, 0, nullptr, nullptr);
+    CALFUN(s, 0, 0, nullptr, nullptr, model_fn);
 }
 
 }  // namespace
@@ -55,23 +55,27 @@ void set_up_calibration(State& s) {
     set_slot_bounds(c);
 }
 
-double nm_objective(State& s, const std::vector<double>& x) {
+double nm_objective(State& s, const std::vector<double>& x, const ModelFn& model_fn) {
     const int n = s.cal.ncal;
     std::vector<double> work(static_cast<std::size_t>(n));
-    model(s, n, x.data(), work.data());
+    model_fn(s, n, x.data(), work.data());
     double sum = 0;
     for (int k = 0; k < n; ++k) sum = sum + work[static_cast<std::size_t>(k)] * work[static_cast<std::size_t>(k)];
     return sum;
 }
 
-void CALFUN(State& s, int /*m*/, int n, double* f, const double* x) { model(s, n, x, f); }
+void CALFUN(State& s, int /*m*/, int n, double* f, const double* x, const ModelFn& model_fn) {
+    model_fn(s, n, x, f);
+}
 
-void run_calibration(State& s) {
+void run_calibration(State& s) { run_calibration(s, model); }
+
+void run_calibration(State& s, const ModelFn& model_fn) {
     auto& c = s.cal;
     set_up_calibration(s);
     if (c.ncal == 0) {
         s.out.line() << "PAXUM the value of ps pa is" << s.pr.ps << s.pr.pa;
-        final_evaluation(s);
+        final_evaluation(s, model_fn);
         return;
     }
     check_calibrated_slots(s);
@@ -93,12 +97,12 @@ void run_calibration(State& s) {
     std::vector<double> nm_step(static_cast<std::size_t>(ncal), kNmStep);
     std::vector<double> nm_xmin(static_cast<std::size_t>(ncal));
     std::vector<double> x = as_vector(c.x);
-    double f = nm_objective(s, x);
+    double f = nm_objective(s, x, model_fn);
     s.out.line() << "heres the x and the f" << x << f;
 
     if (c.calimode == 1) {
         int icount = 0, numres = 0, ifault = 0;
-        auto objective = [&s](const std::vector<double>& point) { return nm_objective(s, point); };
+        auto objective = [&](const std::vector<double>& point) { return nm_objective(s, point, model_fn); };
         nelmin(objective, ncal, x, nm_xmin, f, kNmReqmin, nm_step, kNmKonvge, kNmKcount, icount, numres, ifault);
         x = nm_xmin;
     }
@@ -106,11 +110,11 @@ void run_calibration(State& s) {
     // The solver's status is not examined: x holds the point it returns.
     std::vector<double> fvec(static_cast<std::size_t>(ncal));
     int info = 0;
-    auto residuals = [&s](int n, const double* point, double* out) { model(s, n, point, out); };
+    auto residuals = [&](int n, const double* point, double* out) { model_fn(s, n, point, out); };
     hybrd1(residuals, ncal, x, fvec, kSolverTol, info);
     s.out.line() << "fslolve: the value calimodel(27:28) is" << c.calimodel(27) << c.calimodel(28);
 
-    model(s, ncal, x.data(), fvec.data());
+    model_fn(s, ncal, x.data(), fvec.data());
     for (int k = 1; k <= ncal; ++k) {
         c.x(k) = x[static_cast<std::size_t>(k - 1)];
         c.fvec(k) = fvec[static_cast<std::size_t>(k - 1)];
@@ -132,7 +136,7 @@ void run_calibration(State& s) {
     c.fvec.clear();
     c.xpen.fill(0.0);
     c.ncal = 0;
-    final_evaluation(s);
+    final_evaluation(s, model_fn);
     s.out.line() << "the value calimodel(27:28) is" << c.calimodel(27) << c.calimodel(28);
     s.out.line() << "result of call of objective is fcn";
     s.out.line() << "the number ncal is" << std::int32_t{0};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/household_phase.hpp"
+#include "model/income_loop.hpp"
 #include "model/slots.hpp"
 #include "report/writestats.hpp"
 #include "textio/fixed.hpp"
@@ -119,16 +121,26 @@ void print_closing_lines(State& s, const Vec& xcopy, int n, const double* fvec) 
 // The evaluation's tables exist for this evaluation only.
 void release_evaluation_arrays(State& s) {
     s.sinc = stateinc{};
+    s.inc.Ppow.clear();
     s.pool = pooledtabs{};
     s.tabs = hhtables{};
 }
 
 }  // namespace
 
-void model(State& s, int n, const double* x, double* fvec) {
+void evaluate_economy(State& s) {
+    income_loop_phase(s);
+    household_phase(s);
+}
+
+void model(State& s, int n, const double* x, double* fvec) { model_frame(s, n, x, fvec, evaluate_economy); }
+
+void model_frame(State& s, int n, const double* x, double* fvec, const EconomyPhases& phases) {
     Vec xcopy(n > 0 ? n : 0);
     if (s.cal.ncal > 0) unpack_calibration_vector(s, xcopy, x, n);
     print_always_lines(s);
+
+    phases(s);
 
     if (s.cal.ncal > 0) form_residuals(s, xcopy, x, fvec);
     print_closing_lines(s, xcopy, n, fvec);

@@ -1,9 +1,23 @@
 // One model evaluation: the residual function that the calibration solves.
 #pragma once
 
+#include <functional>
+
 #include "state/state.hpp"
 
 namespace oilgem {
+
+// The phases that evaluate the economy between the unpacking of the
+// calibration vector and the residuals.
+using EconomyPhases = std::function<void(State&)>;
+
+// The economy's phases in their order: income process and utility table,
+// then the households, the large farm and the pooled tables.
+void evaluate_economy(State& s);
+
+// The frame of one evaluation around the given phases: unpacking, console
+// lines, residuals, the report and the release of the evaluation's arrays.
+void model_frame(State& s, int n, const double* x, double* fvec, const EconomyPhases& phases);
 
 // Evaluates the economy for the calibration vector x (n values, slot
 // cali_index(k) for element k) and writes one residual per calibrated slot

@@ -10,6 +10,7 @@
 #include "driver/calibration.hpp"
 #include "driver/results.hpp"
 #include "driver/setup.hpp"
+#include "model/model.hpp"
 #include "textio/files.hpp"
 
 namespace fs = std::filesystem;
@@ -115,8 +116,12 @@ TEST_F(ResultFiles, StaleCompletionMarkerIsRemoved) {
     remove_completion_marker(s);  // nothing to remove is not an error
 }
 
-// The calibration sequence around a model evaluation whose moments stay
-// as the record holds them.
+// The calibration sequence around the frame of the model evaluation alone:
+// the moments stay as the record holds them.
+void frame_only(State& s, int n, const double* x, double* f) {
+    model_frame(s, n, x, f, [](State&) {});
+}
+
 struct Calibration {
     std::ostringstream console;
     State s{console};
@@ -144,7 +149,7 @@ struct Calibration {
 
 TEST(CalibrationSequence, NoSlotRunsOnlyTheFinalEvaluation) {
     Calibration c({});
-    run_calibration(c.s);
+    run_calibration(c.s, frame_only);
     c.s.out.flush();
     const std::string t = c.console.str();
     EXPECT_EQ(c.evaluations(), 1);
@@ -158,7 +163,7 @@ TEST(CalibrationSequence, NoSlotRunsOnlyTheFinalEvaluation) {
 
 TEST(CalibrationSequence, SlotsInAscendingOrderAndCopyBack) {
     Calibration c({3, 1, 27});
-    run_calibration(c.s);
+    run_calibration(c.s, frame_only);
     c.s.out.flush();
     const std::string t = c.console.str();
     EXPECT_NE(t.find(" heres the x and ncal  0.200000000000000       0.500000000000000     \r\n"
@@ -176,10 +181,10 @@ TEST(CalibrationSequence, SlotsInAscendingOrderAndCopyBack) {
 
 TEST(CalibrationSequence, WarmStartRunsTheMinimiserFirst) {
     Calibration without({2});
-    run_calibration(without.s);
+    run_calibration(without.s, frame_only);
     Calibration with({2});
     with.s.cal.calimode = 1;
-    run_calibration(with.s);
+    run_calibration(with.s, frame_only);
     // The minimiser adds evaluations (at most its limit of 30).
     EXPECT_GT(with.evaluations(), without.evaluations());
     EXPECT_LE(with.evaluations(), without.evaluations() + 30);
@@ -189,14 +194,14 @@ TEST(CalibrationSequence, CopyBackKeepsTheUnpackedValue) {
     // A slot whose solver value lies below its floor is stored at the floor.
     Calibration c({28});
     c.s.pr.pa = -5.0;  // the start lies below the price floor
-    run_calibration(c.s);
+    run_calibration(c.s, frame_only);
     EXPECT_EQ(c.s.pr.pa, 1e-4);
 }
 
 TEST(CalibrationSequence, SlotWithoutParameterIsRejected) {
     Calibration c({14});
     c.s.par.tax.progtax = 2;
-    EXPECT_THROW(run_calibration(c.s), textio::FileError);
+    EXPECT_THROW(run_calibration(c.s, frame_only), textio::FileError);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The frame alone: the economy's phases are left out, so the moments stay
+// as the record holds them.
+void no_phases(State&) {}
+
 struct Frame {
     std::ostringstream console;
     State s{console};
@@ -37,7 +41,7 @@ struct Frame {
     }
     std::vector<double> run(const std::vector<double>& x) {
         std::vector<double> f(x.size(), -99.0);
-        model(s, static_cast<int>(x.size()), x.data(), f.data());
+        model_frame(s, static_cast<int>(x.size()), x.data(), f.data(), no_phases);
         s.out.flush();
         return f;
     }
@@ -131,7 +135,7 @@ TEST(Residuals, TargetMinusMomentOrNaNRule) {
 TEST(Residuals, FinalEvaluationLeavesTheResidualsUntouched) {
     Frame fr;
     std::vector<double> f = {-7.0};
-    model(fr.s, 0, nullptr, f.data());
+    model_frame(fr.s, 0, nullptr, f.data(), no_phases);
     fr.s.out.flush();
     EXPECT_EQ(f[0], -7.0);
     const std::string t = fr.text();
@@ -140,6 +144,26 @@ TEST(Residuals, FinalEvaluationLeavesTheResidualsUntouched) {
     EXPECT_NE(t.find(" AND THE CALI INDEX\r\n"), std::string::npos);
     EXPECT_NE(t.find(" now writing allstats\r\n done writing allstats now deallocate\r\n done deallocate\r\n"),
               std::string::npos);
+}
+
+TEST(ConsoleLines, PhasesRunBetweenTheAlwaysLinesAndTheResiduals) {
+    Frame fr;
+    fr.s.cal.calidata(27) = 0.5;
+    fr.calibrate({27});
+    std::vector<double> f(1);
+    const double x = 1.0;
+    model_frame(fr.s, 1, &x, f.data(), [](State& s) {
+        s.out.line() << "PHASES";
+        s.cal.calimodel(27) = 0.125;  // the phases set the moments
+    });
+    fr.s.out.flush();
+    const std::string t = fr.text();
+    const auto always = t.find(" target type");
+    const auto phases = t.find(" PHASES\r\n");
+    const auto closing = t.find(" " + std::string(47, '-'));
+    EXPECT_LT(always, phases);
+    EXPECT_LT(phases, closing);
+    EXPECT_EQ(f[0], 0.5 - 0.125);
 }
 
 TEST(ConsoleLines, AlwaysLinesOfAnEvaluation) {

@@ -244,9 +244,9 @@ void aggregates_and_tables(State& s, longgrid& g, hhkind kind) {
 
     // Consumption expenditure at consumer prices and food consumption, one
     // row per (asset point, state), the state running fastest.
-    Mat& exp = *out.exppdf;
+    Mat& spend = *out.exppdf;
     Mat& food = *out.foodpdf;
-    exp.assign(kDistRows, 2, 0.0);
+    spend.assign(kDistRows, 2, 0.0);
     food.assign(kDistRows, 2, 0.0);
     const double pa_c = s.pr.pa * (1.0 + s.par.tax.taua);
     const double pm_c = 1.0 + s.par.tax.taum;
@@ -254,8 +254,8 @@ void aggregates_and_tables(State& s, longgrid& g, hhkind kind) {
     for (int i = 1; i <= kNa; ++i) {
         for (int j = 1; j <= kNs; ++j) {
             ++n;
-            exp(n, 1) = pa_c * g.ca2(i, j) + s.pr.ps * g.cs2(i, j) + pm_c * g.cm2(i, j);
-            exp(n, 2) = dist(i, j);
+            spend(n, 1) = pa_c * g.ca2(i, j) + s.pr.ps * g.cs2(i, j) + pm_c * g.cm2(i, j);
+            spend(n, 2) = dist(i, j);
             food(n, 1) = g.ca2(i, j);
             food(n, 2) = dist(i, j);
         }
@@ -273,7 +273,7 @@ void aggregates_and_tables(State& s, longgrid& g, hhkind kind) {
     // The urban food file lists the table in grid order, capping it.
     if (kind == hhkind::urban) write_capped_food_table(s, food, "pdf_foodcons_u.txt");
 
-    sort2col(kDistRows, exp);
+    sort2col(kDistRows, spend);
     sort2col(kDistRows, food);
 }
 

@@ -11,12 +11,13 @@ namespace oilgem {
 // decision rules to the 200-point grid, finds the stationary distribution,
 // and fills the urban aggregates, consumption and capital tables, the
 // income grid and the urban statistics; writes urban_decrules.txt,
-// pdf_foodcons_u.txt and urban_decrules_long.txt. The caller sizes the
-// urban tables of s.tabs (and ydist, kdist, xy2pts) before the call.
+// pdf_foodcons_u.txt and urban_decrules_long.txt. The pass sizes the
+// type's tables itself and starts the income and asset masses from zero.
 void urbandist(State& s);
 
 // The rural twin: writes rural_decrules_long.txt and pdf_foodcons_r.txt
-// and ends with the line "DONE". Reads the income grid built by urbandist.
+// and ends with the line "DONE". Reads the income grid built by urbandist
+// and adds to the economy-wide masses ydist, kdist (200 points) it left.
 void ruraldist(State& s);
 
 // The first phase of a pass, exposed for tests: the long-grid tables with

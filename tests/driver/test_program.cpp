@@ -1,0 +1,90 @@
+// The built program end to end on small input sets: its whole console
+// output and its six result files against reviewed golden copies.
+//
+// Golden copies live in tests/data/<case>/golden/. After a reviewed change
+// of the output, regenerate them with OILGEM_UPDATE_GOLDEN=1 and review the
+// difference line by line before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kResultFiles = {"match.txt",    "input_vec_out.txt", "fortran_done.txt",
+                                               "allstats.txt", "summary.txt",       "gdp_account.txt"};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// First differing line of two texts, for a readable failure.
+std::string first_difference(const std::string& want, const std::string& got) {
+    std::size_t a = 0, b = 0;
+    for (int line = 1;; ++line) {
+        const std::size_t ea = want.find('\n', a), eb = got.find('\n', b);
+        const std::string la = want.substr(a, ea == std::string::npos ? std::string::npos : ea - a);
+        const std::string lb = got.substr(b, eb == std::string::npos ? std::string::npos : eb - b);
+        if (la != lb) return "line " + std::to_string(line) + ":\n  golden: " + la + "\n  actual: " + lb;
+        if (ea == std::string::npos || eb == std::string::npos) return "length differs";
+        a = ea + 1;
+        b = eb + 1;
+    }
+}
+
+class Program : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Program, MatchesGoldenCopies) {
+    const std::string name = GetParam();
+    const fs::path data = fs::path(OILGEM_TEST_DATA) / name;
+    // The program runs from a scratch folder with the case's name as its
+    // prefix, so the prefix printed on the console is the same on every run.
+    const fs::path base = fs::temp_directory_path() / ("oilgem_program_" + std::to_string(::getpid()) + "_" + name);
+    const fs::path run = base / name;
+    fs::remove_all(base);
+    fs::create_directories(run);
+    for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
+        fs::copy_file(data / f, run / f);
+    }
+    // A marker of an earlier run must be gone before the new run ends.
+    spit(run / "fortran_done.txt", "stale\r\n");
+
+    const std::string cmd = "cd " + base.string() + " && " + std::string(OILGEM_BINARY) + " " + name + "/ > " +
+                            (run / "console.out").string();
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    ASSERT_EQ(WEXITSTATUS(rc), 0);
+
+    std::vector<std::pair<std::string, std::string>> outputs = {{"console.txt", slurp(run / "console.out")}};
+    for (const auto& f : kResultFiles) outputs.emplace_back(f, slurp(run / f));
+
+    const fs::path golden = data / "golden";
+    if (std::getenv("OILGEM_UPDATE_GOLDEN") != nullptr) {
+        fs::create_directories(golden);
+        for (const auto& [f, text] : outputs) spit(golden / f, text);
+    }
+    for (const auto& [f, text] : outputs) {
+        ASSERT_TRUE(fs::exists(golden / f)) << "no golden copy of " << f;
+        const std::string want = slurp(golden / f);
+        EXPECT_TRUE(want == text) << name << "/" << f << " differs at " << first_difference(want, text);
+    }
+    fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Program,
+                         ::testing::Values("noflag", "one_slot", "several_slots", "warm_start", "progtax_slot14"));
+
+}  // namespace
