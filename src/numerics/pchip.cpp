@@ -29,9 +29,21 @@ int check_data(int n, const double* x, int incfd) {
 // first interval also takes every point below x(1), the last one x(n) and
 // every point above it.
 int locate(int n, const double* x, double xe) {
-    // Count the interior points x(2) .. x(n-1) at or below xe.
-    const double* p = std::upper_bound(x + 1, x + (n - 1), xe);
-    return static_cast<int>(p - x);
+    // Count the interior points x(2) .. x(n-1) at or below xe by bisection.
+    // Written out rather than with std::upper_bound so that a table that is
+    // not increasing (a degenerate utility table) still gives a defined
+    // index in 1 .. n-1 instead of breaking the library's precondition.
+    int lo = 1;
+    int hi = n - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (!(xe < x[mid])) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
 }
 
 // Evaluates the cubic of each point's interval; with derivatives when de is

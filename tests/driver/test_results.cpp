@@ -206,3 +206,84 @@ TEST(CalibrationSequence, SlotWithoutParameterIsRejected) {
 
 }  // namespace
 }  // namespace oilgem
+
+namespace oilgem {
+namespace {
+
+// A model whose moment of the calibrated slot is the parameter the slot
+// moves, as the unpacking left it: the solver then drives that parameter to
+// the slot's target, and the copy-back must store it in the slot's own field.
+struct CopyBackCase {
+    const char* name;
+    int slot;
+    int nonhom, progtax;
+    double (*moment)(const State&);
+    double (*stored)(const State&);    // the field the copy-back writes
+    double (*untouched)(const State&); // the other alternative of the slot
+};
+
+class CopyBack : public ::testing::TestWithParam<CopyBackCase> {};
+
+TEST_P(CopyBack, StoresTheSolvedValueInTheSlotsField) {
+    const auto c = GetParam();
+    Calibration cal({c.slot});
+    auto& s = cal.s;
+    s.par.nonhom = c.nonhom;
+    s.par.tax.progtax = c.progtax;
+    s.par.sigut = 1.1;
+    s.par.abar = 0.2;
+    s.par.tax.taua_stat = 0.2;
+    s.par.tax.tauw_stat = 0.3;
+    s.par.tax.taxgap(1) = 0.5;
+    s.par.tax.taxgap(6) = 0.5;
+    s.par.tax.taxgap(7) = 0.5;
+    const double before = c.untouched(s);
+    const int slot = c.slot;
+    auto moment = c.moment;
+    run_calibration(s, [slot, moment](State& st, int n, const double* x, double* f) {
+        model_frame(st, n, x, f, [slot, moment](State& in) { in.cal.calimodel(slot) = moment(in); });
+    });
+    const double target = 0.01 * slot;
+    EXPECT_NEAR(c.stored(s), target, 1e-9);
+    EXPECT_EQ(c.untouched(s), before);
+    EXPECT_EQ(s.cal.ncal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyBack,
+    ::testing::Values(
+        CopyBackCase{"curvature", 1, 0, 1, [](const State& s) { return s.par.sigut; },
+                     [](const State& s) { return s.par.sigut; }, [](const State& s) { return s.par.abar; }},
+        CopyBackCase{"subsistence", 1, 1, 1, [](const State& s) { return s.par.abar; },
+                     [](const State& s) { return s.par.abar; }, [](const State& s) { return s.par.sigut; }},
+        CopyBackCase{"food_vat_gap", 9, 1, 1,
+                     [](const State& s) { return 1 - s.par.tax.taua / s.par.tax.taua_stat; },
+                     [](const State& s) { return s.par.tax.taxgap(1); },
+                     [](const State& s) { return s.par.tax.taxgap(6); }},
+        CopyBackCase{"flat_labour_tax_gap", 14, 1, 0,
+                     [](const State& s) { return 1 - s.par.tax.tauw / s.par.tax.tauw_stat; },
+                     [](const State& s) { return s.par.tax.taxgap(6); },
+                     [](const State& s) { return s.par.tax.taxgap(7); }},
+        CopyBackCase{"progressive_gap", 14, 1, 1, [](const State& s) { return s.par.tax.ptgap; },
+                     [](const State& s) { return s.par.tax.taxgap(7); },
+                     [](const State& s) { return s.par.tax.taxgap(6); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultValues, NaNMarkAndCap) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double v, match, capped;
+    };
+    const Case cases[] = {
+        {0.5, 0.5, 0.5}, {2.5e11, 2.5e11, 1e11}, {-2.5e11, -2.5e11, -2.5e11}, {inf, inf, 1e11}, {-inf, -inf, -inf},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(match_value(c.v), c.match) << c.v;
+        EXPECT_EQ(capped_value(c.v), c.capped) << c.v;
+    }
+    EXPECT_EQ(match_value(kNaN), -3.1415);
+    EXPECT_EQ(capped_value(kNaN), -3.1415);
+}
+
+}  // namespace
+}  // namespace oilgem

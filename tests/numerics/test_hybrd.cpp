@@ -293,6 +293,37 @@ TEST(Hybrd1, AfterAFailedStepTheModelStaysAtTheCurrentPoint) {
     EXPECT_NEAR(x[0], 0.0, 1e-10);
 }
 
+TEST(Hybrd1, ARefreshBeforeAnySuccessRestoresTheInitialStepBound) {
+    // F(x) = atan(x) from 10: the Newton step (to about -138.6) fails, and
+    // so does the secant step within half its length (to about -62.0). The
+    // fresh Jacobian is taken at the unchanged start; no step has succeeded
+    // yet, so the step bound starts again from 100 |x| and is cut to the
+    // Newton step: the third trial point repeats the first bit for bit, and
+    // the secant step after it repeats the second. Only then does the
+    // halving go on (the bound is not halved a third time before the refresh).
+    Counted counted{[](int, const double* x, double* f) { f[0] = std::atan(x[0]); }};
+    std::vector<double> x{10.0};
+    std::vector<double> fvec;
+    int info = -1;
+    hybrd1(counted.fn(), 1, x, fvec, 1e-10, info);
+    ASSERT_GE(counted.points.size(), 8u);
+    const auto at = [&](std::size_t k) { return counted.points[k][0]; };
+    // start, Jacobian column, two failed trials, Jacobian column again.
+    EXPECT_EQ(at(0), 10.0);
+    EXPECT_LT(at(2), -100.0);
+    EXPECT_GT(std::fabs(std::atan(at(3))), std::atan(10.0));
+    EXPECT_GE(at(3), 10.0 - 0.5 * (10.0 - at(2)));
+    EXPECT_EQ(at(4), at(1));
+    EXPECT_EQ(at(5), at(2));
+    EXPECT_EQ(at(6), at(3));
+    // The third failure does not refresh the Jacobian again: the next
+    // trial lies within a quarter of the first step's length.
+    EXPECT_NE(at(7), at(1));
+    EXPECT_GE(at(7), 10.0 - 0.25 * (10.0 - at(2)));
+    EXPECT_EQ(info, 1);
+    EXPECT_NEAR(x[0], 0.0, 1e-10);
+}
+
 TEST(Hybrd1, EvaluationLimit) {
     // F_i = exp(-x_i) has no root; every Newton step succeeds, so the run
     // goes on until the limit 200(n+1), which it can pass by at most n.
@@ -322,6 +353,22 @@ TEST(Hybrd, ZeroToleranceEndsWhenNoFurtherImprovementIsPossible) {
     EXPECT_NEAR(x[0], 1.0, 1e-14);
     EXPECT_NEAR(x[1], 0.0, 1e-14);
     EXPECT_NEAR(x[2], 0.0, 1e-14);
+}
+
+TEST(Hybrd, FreshJacobiansWithoutProgressGiveCodeFour) {
+    // Near the singular root of Powell's function every step gains less
+    // than 10%: five fresh Jacobians in a row end the run with code 4 from
+    // hybrd itself (not the code 5 of slow single steps that hybrd1 maps
+    // to 4), after the same evaluations as through hybrd1.
+    Counted counted{powell_singular};
+    std::vector<double> x{3.0, -1.0, 0.0, 1.0}, fvec, fjac, r, qtf;
+    std::vector<double> diag(4, 1.0);
+    int info = -1, nfev = -1;
+    hybrd(counted.fn(), 4, x, fvec, 1e-10, 1000, 3, 3, 1e-8, diag, 2, 100.0, info, nfev, fjac, 4, r,
+          10, qtf);
+    EXPECT_EQ(info, 4);
+    EXPECT_EQ(nfev, 177);
+    EXPECT_EQ(counted.calls, nfev);
 }
 
 TEST(Hybrd, SmallEvaluationLimitIsTestedAfterTheTrialStep) {

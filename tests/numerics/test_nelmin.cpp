@@ -181,6 +181,55 @@ TEST(Nelmin, AShrinkEndsItsIteration) {
     EXPECT_NEAR(r.xmin[0], 0.0, 1e-15);
 }
 
+TEST(Nelmin, TiesAndTheVarianceTestOnScriptedValues) {
+    // An objective that returns a script of values in call order (50 once
+    // the script is used up) pins down every tie rule on four variables:
+    //   simplex   v5 = 0 -> 1, v1 = e1 -> 10, v2 = e2 -> 1, v3 = e3 -> 10,
+    //             v4 = e4 -> 6: the best vertex is v2 (first of the two 1s)
+    //             and the worst v1 (first of the two 10s);
+    //   iter. 1   the reflection of v1 gives 1, equal to the best value: no
+    //             expansion, and v1 is replaced (3 vertices are worse) without
+    //             becoming the best vertex (no strict improvement);
+    //   iter. 2   the reflection of v3 gives 6, worse than all but one
+    //             vertex: the contraction on its side also gives 6, and the
+    //             tie goes to the contracted point;
+    //   iter. 3   the reflection of that contracted point gives 1; the values
+    //             (1, 1, 1, 6, 1) have z = 20, which equals reqmin * n = 5 * 4
+    //             at the test after konvge = 3 iterations: converged;
+    //   probes    eight around v2, none lower.
+    const std::vector<double> script{1.0, 10.0, 1.0, 10.0, 6.0, 1.0, 6.0, 6.0, 1.0};
+    std::vector<std::vector<double>> points;
+    const NelminFn scripted = [&](const std::vector<double>& x) {
+        points.push_back(x);
+        return points.size() <= script.size() ? script[points.size() - 1] : 50.0;
+    };
+    const std::vector<double> step(4, 1.0);
+    const Outcome r = minimise(scripted, std::vector<double>(4, 0.0), 5.0, step, 3, 1000);
+
+    const std::vector<std::vector<double>> expected{
+        {0.0, 0.0, 0.0, 0.0},
+        {1.0, 0.0, 0.0, 0.0},
+        {0.0, 1.0, 0.0, 0.0},
+        {0.0, 0.0, 1.0, 0.0},
+        {0.0, 0.0, 0.0, 1.0},
+        {-1.0, 0.5, 0.5, 0.5},             // reflection of v1
+        {-0.5, 0.75, -0.75, 0.75},         // reflection of v3
+        {-0.375, 0.5625, -0.3125, 0.5625}, // contraction on its side
+        {-0.125, 0.1875, 0.5625, 0.1875},  // reflection of the contracted point
+    };
+    ASSERT_EQ(points.size(), expected.size() + 8);
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(points[k], expected[k]) << k;
+    EXPECT_EQ(r.ifault, 0);
+    EXPECT_EQ(r.numres, 0);
+    EXPECT_EQ(r.icount, 17);
+    EXPECT_EQ(r.ynewlo, 1.0);
+    ASSERT_EQ(r.xmin.size(), 4u);
+    EXPECT_EQ(r.xmin[0], 0.0);
+    EXPECT_NEAR(r.xmin[1], 1.0, 1e-15);
+    EXPECT_EQ(r.xmin[2], 0.0);
+    EXPECT_EQ(r.xmin[3], 0.0);
+}
+
 TEST(Nelmin, EvaluationLimitBeforeConvergence) {
     for (int kcount : {10, 25, 50, 100}) {
         const Outcome r = minimise(rosenbrock, {-1.2, 1.0}, 1e-8, {1.0, 1.0}, 10, kcount);

@@ -159,6 +159,26 @@ TEST(PctileShare, HandComputedPercentilesAndTailMeans) {
     }
 }
 
+TEST(PctileShare, WholeTableMeanCountsTheFullLastRowDespiteRounding) {
+    // Masses 0.01, 0.31, 0.68 add up to exactly 1 in doubles, yet 1 minus
+    // the first two rounds to just below 0.68. The mean of the whole table
+    // (p = 1, the household mean wealth) must still count all of the last
+    // row: midpoints of rows 1 and 2 plus 5 * 0.68 = 4.5, not the
+    // 4.499999999999999 of 5 * (1 - 0.32).
+    const Mat a = table({{1, 0.01}, {2, 0.31}, {5, 0.68}});
+    const double before_last = 0.01 + 0.31;
+    ASSERT_EQ(before_last + 0.68, 1.0);
+    ASSERT_LT(1.0 - before_last, 0.68);  // the fixture shows the rounding
+    const double midpoints = 0.5 * (1.0 + 2.0) * 0.01 + 0.5 * (2.0 + 5.0) * 0.31;
+    const double whole = (midpoints + 5.0 * 0.68) / 1.0;
+    ASSERT_NE(whole, (midpoints + 5.0 * (1.0 - before_last)) / 1.0);
+    double thr = kNaN;
+    double mean = kNaN;
+    pctile_share(a, 1.0, 1, 3, thr, mean);
+    EXPECT_EQ(thr, 5.0);
+    EXPECT_EQ(mean, whole);
+}
+
 TEST(PctileShare, TailMeansStayWithinTheTablesValues) {
     // A wealth-like table: 200 ascending values, uneven masses summing to 1.
     const int n = 200;

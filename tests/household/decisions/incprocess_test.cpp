@@ -418,6 +418,36 @@ TEST_F(IncFixture, MeansTestedCapOnMarketTime) {
     }
 }
 
+TEST_F(IncFixture, MeansTestedCapOnRuralMarketTime) {
+    // The rural twin: the candidate share comes from the rural wage and the
+    // comparison from the rural total income (own farming at the food price).
+    s.par.trf.tr_type = 2;
+    s.par.trf.transfer_rate = 0.0;
+    s.par.trf.tr_phaseout = 0.4;
+    s.par.trf.tu = 1.5;
+    s.par.trf.tr = 1.5;
+    s.pr.pa = 1.2;
+    incprocess(s, 0.3);
+    int capped = 0, kept = 0;
+    for (int i = 1; i <= 11; ++i) {
+        const double z = s.inc.xzptsr(i);
+        const double l = flat_tax_share(z, s.pr.wf, s.par.za, s.pr.pa, s.par.tax.tauw);
+        const double lcap = 0.4 * 1.0 / (z * 0.8);
+        if (lcap < l) {
+            double a = 0, b = 0;
+            incomer(s, a, 0.1, 0.8, l, 1.2, z, 0.5, 1.0, 0.33, 1.0, 0.03, i);
+            incomer(s, b, 0.1, 0.8, lcap, 1.2, z, 0.5, 1.0, 0.33, 1.0, 0.03, i);
+            EXPECT_EQ(s.inc.lmr(i), a < b ? lcap : l) << i;
+            capped += a < b;
+        } else {
+            EXPECT_EQ(s.inc.lmr(i), l) << i;
+            ++kept;
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(capped, 0);
+}
+
 TEST_F(IncFixture, FlatTaxConsoleAndAverageTaxRates) {
     incprocess(s, 0.3);
     const auto ls = lines();

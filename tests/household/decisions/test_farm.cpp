@@ -104,6 +104,68 @@ TEST_F(FarmFixture, BudgetTaxesAndTransferAddUp) {
                "manufactures share");
 }
 
+// Every result as the closed form builds it, operation by operation and
+// grouped as written; the results must agree to the last bit, since the
+// calibration's evaluation counts depend on it. The farm's revenue also sets
+// its transfer (universal level tu, cut at the odd index 1), and the cash
+// on hand decides whether the income grid's top moves.
+TEST_F(FarmFixture, ResultsFollowTheClosedFormBitForBit) {
+    // Values without short binary forms, so that a different grouping shows
+    // in the last bits.
+    s.par.z = 1.37;
+    s.par.za = 0.93;
+    s.pr.wf = 0.81;
+    s.pr.pa = 0.97;
+    s.pr.ps = 1.13;
+    s.par.tax.taua = 0.11;
+    s.par.tax.taum = 0.17;
+    s.par.tax.tau3 = 0.21;
+    s.par.tax.tau4 = 0.27;
+    s.par.beta = 0.955;
+    s.par.abar = 0.053;
+    s.par.gammas = 0.31;
+    s.par.gammam = 0.43;
+    s.par.trf.tu = 0.046;
+    const double z = s.par.z, za = s.par.za, wf = s.pr.wf, pa = s.pr.pa, ps = s.pr.ps;
+    const double taua = s.par.tax.taua, taum = s.par.tax.taum, tau3 = s.par.tax.tau3, tau4 = s.par.tax.tau4;
+    const double beta = s.par.beta, abar = s.par.abar, gs = s.par.gammas, gm = s.par.gammam;
+
+    const double L0 = std::pow((0.63 * z) / wf, 2.7027027027027026);
+    const double G = std::pow(L0, 0.63);
+    const double R = (1.0 / beta - 0.94) - 0.06 * tau4;
+    const double q = (((0.18499999999999994 * (1.0 - tau4)) * G) * z) / R;
+    const double K = q * q;
+    const double La = std::pow(((0.63 * pa) * za) / wf, 2.7027027027027026);
+    const double Lc = L0 * std::pow(K, 0.49999999999999983);
+    const double Ya = (pa * za) * std::pow(La, 0.63);
+    const double pia = Ya - wf * La;
+    const double Yc = (z * std::pow(Lc, 0.63)) * std::pow(K, 0.18499999999999994);
+    const double pic = Yc - wf * Lc;
+    const double T = 0.046 * (1.0 - 0.5);
+    const double I = (1.0 - tau3) * pia + (1.0 - tau4) * pic + (tau4 - 1.0) * 0.06 * K + T - ((taua + 1.0) * pa) * abar;
+    const double t = gs * I / (((gm + 1.0) + gs) * ps);
+    const double e = (t / gs) * ps;
+    const double X = (1.0 - tau3) * pia + (1.0 - tau4) * pic + (tau4 * 0.06) * K + 0.94 * K + T;
+
+    // A grid whose top lies just below the farm's cash on hand.
+    for (int i = 1; i <= 199; ++i) s.tabs.xy2pts(i) = X * (i - 1) / 200.0;
+    s.tabs.xy2pts(200) = std::nextafter(X, 0.0);
+    const FarmResult r = run();
+    EXPECT_EQ(r.ca, abar + e / (pa * (taua + 1.0)));
+    EXPECT_EQ(r.cs, gs * e / ps);
+    EXPECT_EQ(r.cm, gm * e / (taum + 1.0));
+    EXPECT_EQ(r.la, La);
+    EXPECT_EQ(r.lc, Lc);
+    EXPECT_EQ(r.k, K);
+    EXPECT_EQ(r.yexp, s.par.muf * Yc);
+    EXPECT_EQ(r.tax1, tau3 * pia);
+    EXPECT_EQ(r.tax2, tau4 * pic - (tau4 * 0.06) * K);
+    EXPECT_EQ(r.taxtot, (tau3 * pia + tau4 * pic) - (tau4 * 0.06) * K);
+    EXPECT_EQ(s.agg.trfavg, T);
+    EXPECT_EQ(s.tabs.xy2pts(200), X);
+    EXPECT_EQ(s.tabs.ydist(200), 0.0);
+}
+
 TEST_F(FarmFixture, NoBusinessTaxesLeaveNoTax) {
     s.par.tax.tau3 = 0.0;
     s.par.tax.tau4 = 0.0;

@@ -293,6 +293,75 @@ TEST_F(Urban, OneSweepKeepsTheClosedFormStart) {
         }
 }
 
+// The stop tests: the urban sweeps end only once the policy has settled,
+// the rural ones once either the policy or the value has. With wages and
+// transfers a thousandfold, the first sweep moves the assets by far more
+// than the value, so a tolerance between the two changes tells them apart.
+class StopTest : public ::testing::Test {
+protected:
+    static void set_rich_economy(State& s) {
+        dpfix::set_baseline_parameters(s);
+        s.pr.w *= 1000.0;
+        s.pr.wf *= 1000.0;
+        s.par.trf.tu *= 1000.0;
+        s.par.trf.tr *= 1000.0;
+        dpfix::set_baseline_income_process(s);
+        s.urb.allocate();
+        s.rur.allocate();
+    }
+    // Largest changes of the last sweep, below the top asset point.
+    static void last_changes(const Rules& r, double& dV, double& dA) {
+        dV = 0.0;
+        dA = 0.0;
+        for (int i = 1; i <= 11; ++i)
+            for (int j = 1; j <= 23; ++j) {
+                dV = std::max(dV, std::fabs(r.Vold(j, i) - r.V(j, i)));
+                dA = std::max(dA, std::fabs(r.Aold(j, i) - r.A(j, i)));
+            }
+    }
+};
+
+TEST_F(StopTest, UrbanWaitsForThePolicyRuralStopsOnTheValue) {
+    for (Type t : {Type::urban, Type::rural}) {
+        SCOPED_TRACE(t == Type::urban ? "urban" : "rural");
+        ScratchDir dir;
+        // One sweep only: the changes of the first sweep.
+        std::ostringstream oss1;
+        State one{oss1};
+        set_rich_economy(one);
+        one.cal.outdir = dir.prefix();
+        one.hhs.tol = 1e30;
+        run(one, t);
+        double dV1 = 0, dA1 = 0;
+        last_changes(rules_of(one, t), dV1, dA1);
+        ASSERT_LT(10.0 * dV1, dA1);
+
+        // A tolerance that the value change meets and the policy change does not.
+        std::ostringstream oss;
+        State s{oss};
+        set_rich_economy(s);
+        s.cal.outdir = dir.prefix();
+        s.hhs.tol = std::sqrt(dV1 * dA1);
+        run(s, t);
+        const Rules r = rules_of(s, t);
+        const Rules r1 = rules_of(one, t);
+        bool same_as_one_sweep = true;
+        for (int i = 1; i <= 11; ++i)
+            for (int j = 1; j <= 24; ++j)
+                same_as_one_sweep = same_as_one_sweep && r.V(j, i) == r1.V(j, i) &&
+                                    r.Vold(j, i) == r1.Vold(j, i) && r.A(j, i) == r1.A(j, i);
+        if (t == Type::urban) {
+            // More sweeps ran; the closing line counts them.
+            EXPECT_FALSE(same_as_one_sweep);
+            const std::vector<std::string> lines = lines_of(oss.str());
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_NE(lines[1].substr(30 + 24), textio::freeform_int32(0) + textio::freeform_int32(2));
+        } else {
+            EXPECT_TRUE(same_as_one_sweep);
+        }
+    }
+}
+
 // The start never saves less than just above the bottom of the grid, even
 // where a fifth of cash on hand is smaller.
 TEST_F(Urban, StartFloorAtTheBottomOfTheGrid) {
@@ -364,6 +433,59 @@ TEST_F(Rural, ConsoleLog) {
         EXPECT_GT(ap, 0.0);
         EXPECT_LT(ap, x);
         EXPECT_GT(std::fabs(r), 1e-4);
+    }
+}
+
+// After one sweep the expected value is the last one left: each message
+// of that sweep can be predicted point by point from the Euler residual at
+// the rule, and exactly those points must have printed, in solving order.
+TEST_F(Rural, EulerErrorMessagesOfOneSweep) {
+    s.hhs.tol = 1e30;
+    ruralvfi(s);
+    const Rules r = rules_of(s, Type::rural);
+    std::string expected = " not recycled value function\r\n";
+    int messages = 0;
+    for (int i = 1; i <= 11; ++i)
+        for (int j = 1; j <= 24; ++j) {
+            const double x = cash(s, Type::rural, j, i);
+            const double ap = r.A(j, i);
+            const double r0 = euler_residual(s, r, i, x, 1e-24);
+            const double res = r0 > 0.0 ? euler_residual(s, r, i, x, ap) : r0;
+            if (std::fabs(res) > 1e-4 && 0.0 < ap && ap < x) {
+                ++messages;
+                expected += " rur.budget x(1) eulerror" + textio::freeform_double(x) +
+                            textio::freeform_double(ap) + "\r\n" + textio::freeform_double(res) +
+                            "\r\n";
+            }
+        }
+    EXPECT_GT(messages, 0);
+    EXPECT_EQ(oss.str(), expected);
+}
+
+// The expectation runs over the row of the current state: with a chain that
+// drifts upwards, EV(:, i) = sum over i' of Pr(i, i') V(:, i') of the
+// previous sweep, and its slopes are the monotone ones of the grid.
+TEST_F(Rural, ExpectationOverTheCurrentStatesRow) {
+    Mat P(11, 11, 0.0);
+    for (int i = 1; i <= 11; ++i) {
+        P(i, i) = 0.8;
+        if (i < 11) P(i, i + 1) = 0.15; else P(i, i) += 0.15;
+        if (i > 1) P(i, i - 1) = 0.05; else P(i, i) += 0.05;
+    }
+    s.inc.Pr = P;
+    s.hhs.tol = -1.0;
+    ruralvfi(s);
+    const Rules r = rules_of(s, Type::rural);
+    for (int i = 1; i <= 11; ++i) {
+        std::vector<double> ev(24, 0.0), dev(24, 0.0);
+        for (int ip = 1; ip <= 11; ++ip)
+            for (int j = 1; j <= 24; ++j) ev[j - 1] = ev[j - 1] + P(i, ip) * r.Vold(j, ip);
+        int ierr = 0;
+        dpchim(24, s.grids.agrid24.data(), ev.data(), dev.data(), 1, ierr);
+        for (int j = 1; j <= 24; ++j) {
+            EXPECT_EQ(r.EV(j, i), ev[j - 1]) << "j=" << j << " i=" << i;
+            EXPECT_EQ(r.dEV(j, i), dev[j - 1]) << "j=" << j << " i=" << i;
+        }
     }
 }
 

@@ -113,12 +113,22 @@ struct HHStatFixture {
 };
 
 // A fresh folder for the files of one test, as a path prefix ending in '/'.
-// The process id keeps tests that run side by side (ctest -j) apart.
+// The process id keeps tests that run side by side (ctest -j) apart; the
+// folders are removed when the test program ends.
 inline std::string scratch_dir(const std::string& name) {
+    struct Cleanup {
+        std::vector<std::filesystem::path> dirs;
+        ~Cleanup() {
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    };
+    static Cleanup cleanup;
     auto dir = std::filesystem::temp_directory_path() /
                ("oilgem_hhstat_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    cleanup.dirs.push_back(dir);
     return dir.string() + "/";
 }
 

@@ -200,6 +200,59 @@ TEST_P(StatsByKind, EmptyPointWithZeroCashLeavesTheMomentsDefined) {
     }
 }
 
+// Cash on hand comes from the type's budget routine at the income
+// process's market-time share of the state (lmu, lmr), with the type's
+// wage and transfer level; the long-grid share sh drives only the tax,
+// effective-labour and own-services sums.
+TEST_P(StatsByKind, CashOnHandUsesTheIncomeProcessMarketTimeShare) {
+    const hhkind kind = GetParam();
+    const bool urban = kind == hhkind::urban;
+    HHStatFixture f;
+    f.spread_mass();
+    f.g.sh.fill(0.9);
+    f.s.inc.lmu.fill(0.4);
+    f.s.inc.lmr.fill(0.3);
+    f.s.inc.xzptsue.fill(5.0);  // the own-services copy is not this phase's
+    f.s.par.tax.tauw = 0.2;
+    f.s.pr.ps = 1.5;
+    f.s.pr.pa = 1.2;
+    f.s.par.za = 0.8;
+    f.s.par.trf.tr_type = 1;  // universal transfer, cut at odd states
+    f.s.par.trf.transfer_rate = 0.5;
+    f.s.par.trf.tu = 0.3;
+    f.s.par.trf.tr = 0.7;
+    tax_saving_statistics(f.s, f.g, kind);
+    Read r{f.s.stat, kind};
+
+    const double a = 1.0 - 0.33;
+    double M = 0.0, sx = 0.0, eff = 0.0, svc = 0.0;
+    for (int j = 1; j <= NZ; ++j)
+        for (int i = 1; i <= NK; ++i) {
+            const double k = f.s.grids.xk2pts(i), m = f.g.dist2(i, j);
+            const double cut = j % 2 == 1 ? 0.5 : 1.0;
+            double x;
+            if (urban) {
+                const double z = f.s.inc.xzptsu(j), l = 0.4;
+                x = (1.0 - 0.2) * z * f.s.pr.w * l + (1.0 + f.s.pr.re) * k
+                    + 1.5 * std::pow(f.s.par.zs * z * (1.0 - l), a) + 0.3 * cut;
+            } else {
+                const double z = f.s.inc.xzptsr(j), l = 0.3;
+                x = z * (1.0 - 0.2) * f.s.pr.wf * l + 1.2 * std::pow(0.8 * z * (1.0 - l), a)
+                    + (1.0 + f.s.pr.re) * k + 0.7 * cut;
+            }
+            const double z = urban ? f.s.inc.xzptsu(j) : f.s.inc.xzptsr(j);
+            M += m;
+            sx += x * m;
+            eff += z * 0.9 * m;
+            svc += std::pow(f.s.par.zs * z * (1.0 - 0.9), a) * m;
+        }
+    EXPECT_NEAR(r.meanx(), sx / M, 1e-12 * (sx / M));
+    EXPECT_DOUBLE_EQ(r.efflab(), eff);
+    if (urban) {
+        EXPECT_DOUBLE_EQ(f.s.stat.aggsvcu, svc);
+    }
+}
+
 TEST_P(StatsByKind, UndefinedRateWithMassSpoilsTheMomentsButNotTheExtremes) {
     const hhkind kind = GetParam();
     HHStatFixture f;
