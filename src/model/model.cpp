@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "model/accounts.hpp"
+#include "model/gdp.hpp"
 #include "model/household_phase.hpp"
 #include "model/income_loop.hpp"
+#include "model/inequality.hpp"
+#include "model/moments.hpp"
+#include "model/sectors.hpp"
 #include "model/slots.hpp"
 #include "report/writestats.hpp"
 #include "textio/fixed.hpp"
@@ -131,11 +136,22 @@ void release_evaluation_arrays(State& s) {
 void evaluate_economy(State& s) {
     income_loop_phase(s);
     household_phase(s);
+    oil_and_public_sectors(s);
+    formal_urban_block(s);
+    public_enterprise_accounts(s);
+    oil_summary_lines(s);
+    national_accounts(s);
+    inequality_poverty_aid(s);
+    gdp_three_ways(s);
+    model_moments(s);
 }
 
-void model(State& s, int n, const double* x, double* fvec) { model_frame(s, n, x, fvec, evaluate_economy); }
+void model(State& s, int n, const double* x, double* fvec) {
+    model_frame(s, n, x, fvec, evaluate_economy, writestats);
+}
 
-void model_frame(State& s, int n, const double* x, double* fvec, const EconomyPhases& phases) {
+void model_frame(State& s, int n, const double* x, double* fvec, const EconomyPhases& phases,
+                 const EconomyPhases& report) {
     Vec xcopy(n > 0 ? n : 0);
     if (s.cal.ncal > 0) unpack_calibration_vector(s, xcopy, x, n);
     print_always_lines(s);
@@ -144,7 +160,7 @@ void model_frame(State& s, int n, const double* x, double* fvec, const EconomyPh
 
     if (s.cal.ncal > 0) form_residuals(s, xcopy, x, fvec);
     print_closing_lines(s, xcopy, n, fvec);
-    writestats(s);
+    report(s);
     s.out.line() << "done writing allstats now deallocate";
     release_evaluation_arrays(s);
     s.out.line() << "done deallocate";

@@ -15,9 +15,11 @@ using EconomyPhases = std::function<void(State&)>;
 // then the households, the large farm and the pooled tables.
 void evaluate_economy(State& s);
 
-// The frame of one evaluation around the given phases: unpacking, console
-// lines, residuals, the report and the release of the evaluation's arrays.
-void model_frame(State& s, int n, const double* x, double* fvec, const EconomyPhases& phases);
+// The frame of one evaluation around the given phases and report: unpacking,
+// console lines, residuals, the report and the release of the evaluation's
+// arrays.
+void model_frame(State& s, int n, const double* x, double* fvec, const EconomyPhases& phases,
+                 const EconomyPhases& report);
 
 // Evaluates the economy for the calibration vector x (n values, slot
 // cali_index(k) for element k) and writes one residual per calibrated slot

@@ -1,10 +1,61 @@
 #include "report/writestats.hpp"
 
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+#include "report/narrative.hpp"
+#include "report/narrative_stats.hpp"
+#include "report/report_steps.hpp"
+
 namespace oilgem {
 
-// The report's percentiles, files and narrative are not yet part of the
-// program: the statistics and summary vectors keep their start values
-// (allstats -1.0, summary 0.0), which the result files then hold.
-void writestats(State&) {}
+namespace report {
+
+namespace {
+
+void require(bool ok, const char* what) {
+    if (!ok) throw std::logic_error(std::string("statistics report: ") + what + " not built by this evaluation");
+}
+
+bool is_table(const Mat& a, int rows) { return a.rows() >= rows && a.cols() >= 2; }
+
+bool all_states(std::initializer_list<const Vec*> arrays) {
+    for (const Vec* v : arrays)
+        if (v->size() < narrative::kStates) return false;
+    return true;
+}
+
+}  // namespace
+
+void check_report_inputs(const State& s) {
+    require(is_table(s.pool.aggfca, kPooledRows), "pooled food table");
+    require(is_table(s.pool.aggfc, kPooledRows), "pooled expenditure table");
+    require(is_table(s.pool.aggfk3, kCapitalRows), "pooled capital table");
+    const incproc& ip = s.inc;
+    const stateinc& si = s.sinc;
+    require(all_states({&ip.piu, &ip.pir, &ip.lmu, &ip.lmr, &ip.xzptsu, &ip.xzptsr, &ip.xzptsue}),
+            "income process");
+    require(all_states({&si.ymktu, &si.ymktr, &si.yothu, &si.yothr, &si.avtaxu, &si.avtaxr}), "per-state incomes");
+}
+
+}  // namespace report
+
+// The report of one evaluation: percentiles, the two distribution files,
+// the summary vector, the statistics vector with the narrative on the
+// console, and the clean-up of the statistics vector. The narrative reads
+// none of the vectors, so printing it in one piece once the economy-wide
+// elements are set gives the same console and the same vectors as
+// interleaving it with the rest.
+void writestats(State& s) {
+    report::check_report_inputs(s);
+    report::pooled_percentiles(s);
+    report::write_distribution_files(s);
+    report::fill_summary(s);
+    report::fill_allstats_economy(s);
+    narrative_report(s);
+    report::fill_allstats_households(s);
+    report::clean_allstats(s.rep.allstats);
+}
 
 }  // namespace oilgem

@@ -24,10 +24,27 @@ struct pooledtabs {
 
 // Report vectors: filled by the report and the model, written at the end.
 struct reportvecs {
-    Vec allstats{200, -1.0};
-    Vec summary{20, 0.0};
+    Vec allstats{200, -1.0};   // statistics vector; the report rewrites 1-151
+    Vec summary{20, 0.0};      // summary vector; element 14 is never written
     Vec gdp_account{21, 0.0};
     Vec sectout{5, 0.0};
+    // Percentile levels and the percentiles of the pooled food-consumption
+    // (pctl_a), consumption-expenditure (pctl_b) and end-of-period capital
+    // (pctl_c) tables at those levels.
+    Vec pctl_p = pctl_levels();
+    Vec pctl_a{5, 0.0};
+    Vec pctl_b{5, 0.0};
+    Vec pctl_c{5, 0.0};
+
+    static Vec pctl_levels() {
+        Vec p(5);
+        p(1) = 0.01;
+        p(2) = 0.1;
+        p(3) = 0.5;
+        p(4) = 0.9;
+        p(5) = 0.99;
+        return p;
+    }
 };
 
 }  // namespace oilgem

@@ -4,12 +4,16 @@
 
 #include <iostream>
 
+#include "state/accounts.hpp"
 #include "state/distributions.hpp"
 #include "state/economy.hpp"
+#include "state/gdp.hpp"
 #include "state/hhstat.hpp"
 #include "state/household.hpp"
+#include "state/inequality.hpp"
 #include "state/params.hpp"
 #include "state/rules.hpp"
+#include "state/sectors.hpp"
 #include "textio/console.hpp"
 
 namespace oilgem {
@@ -43,6 +47,11 @@ struct State {
 
     // Model evaluation and report
     pooledtabs pool;
+    formalblk fb;
+    natacc nat;
+    govacc gov;
+    ineqstats ineq;
+    gdpacc gdp;
     reportvecs rep;
 };
 

@@ -119,7 +119,7 @@ TEST_F(ResultFiles, StaleCompletionMarkerIsRemoved) {
 // The calibration sequence around the frame of the model evaluation alone:
 // the moments stay as the record holds them.
 void frame_only(State& s, int n, const double* x, double* f) {
-    model_frame(s, n, x, f, [](State&) {});
+    model_frame(s, n, x, f, [](State&) {}, [](State&) {});
 }
 
 struct Calibration {
@@ -241,7 +241,8 @@ TEST_P(CopyBack, StoresTheSolvedValueInTheSlotsField) {
     const int slot = c.slot;
     auto moment = c.moment;
     run_calibration(s, [slot, moment](State& st, int n, const double* x, double* f) {
-        model_frame(st, n, x, f, [slot, moment](State& in) { in.cal.calimodel(slot) = moment(in); });
+        model_frame(
+            st, n, x, f, [slot, moment](State& in) { in.cal.calimodel(slot) = moment(in); }, [](State&) {});
     });
     const double target = 0.01 * slot;
     EXPECT_NEAR(c.stored(s), target, 1e-9);

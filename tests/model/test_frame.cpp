@@ -41,7 +41,7 @@ struct Frame {
     }
     std::vector<double> run(const std::vector<double>& x) {
         std::vector<double> f(x.size(), -99.0);
-        model_frame(s, static_cast<int>(x.size()), x.data(), f.data(), no_phases);
+        model_frame(s, static_cast<int>(x.size()), x.data(), f.data(), no_phases, no_phases);
         s.out.flush();
         return f;
     }
@@ -135,7 +135,7 @@ TEST(Residuals, TargetMinusMomentOrNaNRule) {
 TEST(Residuals, FinalEvaluationLeavesTheResidualsUntouched) {
     Frame fr;
     std::vector<double> f = {-7.0};
-    model_frame(fr.s, 0, nullptr, f.data(), no_phases);
+    model_frame(fr.s, 0, nullptr, f.data(), no_phases, no_phases);
     fr.s.out.flush();
     EXPECT_EQ(f[0], -7.0);
     const std::string t = fr.text();
@@ -155,7 +155,7 @@ TEST(ConsoleLines, PhasesRunBetweenTheAlwaysLinesAndTheResiduals) {
     model_frame(fr.s, 1, &x, f.data(), [](State& s) {
         s.out.line() << "PHASES";
         s.cal.calimodel(27) = 0.125;  // the phases set the moments
-    });
+    }, no_phases);
     fr.s.out.flush();
     const std::string t = fr.text();
     const auto always = t.find(" target type");

@@ -1,0 +1,53 @@
+// Lagrange values of a trial point for the bound-constrained minimiser.
+#include "optimisers/bobyqa_lagrange.hpp"
+
+namespace oilgem {
+
+void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, double xoptsq, BobyqaMat bmat,
+                            BobyqaMat zmat, BobyqaVec d, int kopt, BobyqaVec vlag, double& beta, BobyqaVec w) {
+    const int nptm = npt - n - 1;
+    // c_k = ((y_k . x)^2 - (y_k . xopt)^2) / 2 for x = xopt + d, in w(1..npt).
+    for (int k = 1; k <= npt; ++k) {
+        double a = 0.0;
+        double b = 0.0;
+        for (int j = 1; j <= n; ++j) {
+            a += xpt(k, j) * d(j);
+            b += xpt(k, j) * xopt(j);
+        }
+        w(k) = a * (0.5 * a + b);
+    }
+    // Z^T c in w(npt+1..npt+nptm).
+    double zsum = 0.0;
+    for (int jj = 1; jj <= nptm; ++jj) {
+        double s = 0.0;
+        for (int l = 1; l <= npt; ++l) s += zmat(l, jj) * w(l);
+        w(npt + jj) = s;
+        zsum += s * s;
+    }
+    for (int k = 1; k <= npt; ++k) {
+        double bd = 0.0;
+        for (int j = 1; j <= n; ++j) bd += bmat(k, j) * d(j);
+        double zs = 0.0;
+        for (int jj = 1; jj <= nptm; ++jj) zs += w(npt + jj) * zmat(k, jj);
+        vlag(k) = bd + zs;
+    }
+    double bsum = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        double cb = 0.0;
+        for (int k = 1; k <= npt; ++k) cb += w(k) * bmat(k, j);
+        double bd = 0.0;
+        for (int i = 1; i <= n; ++i) bd += bmat(npt + j, i) * d(i);
+        vlag(npt + j) = cb + bd;
+        bsum += d(j) * (cb + vlag(npt + j));
+    }
+    double dx = 0.0;
+    double dd = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        dx += d(j) * xopt(j);
+        dd += d(j) * d(j);
+    }
+    beta = dx * dx + dd * (xoptsq + 2.0 * dx + 0.5 * dd) - zsum - bsum;
+    vlag(kopt) += 1.0;
+}
+
+}  // namespace oilgem

@@ -1,0 +1,29 @@
+// Trust-region step of the bound-constrained minimiser.
+//
+// Seeks a step d from the best point xopt that reduces the quadratic model
+// within |d| <= delta and the step bounds sl <= xopt + d <= su. A truncated
+// conjugate-gradient method runs on the variables not held on a bound; a
+// variable that the search reaches the bound of is held there and the search
+// restarts. When the step reaches the trust-region boundary, it is rotated
+// on the boundary in the plane of the step and the reduced gradient, again
+// holding variables that reach a bound, while that pays.
+#pragma once
+
+#include "optimisers/bobyqa_views.hpp"
+
+namespace oilgem {
+
+// Results: xnew = xopt + d inside the step bounds (exactly on the bound for
+// held variables), d = xnew - xopt, dsq = |d|^2, and crvmin: -1 when the
+// conjugate-gradient search stopped inside the trust region without meeting
+// any curvature, 0 when it reached the trust-region boundary, otherwise the
+// least curvature d^T H d / |d|^2 of its search directions. On return gnew
+// holds the model gradient at xopt + d (before the final clipping).
+// Work vectors of n: gnew, xbdi (held-variable flags -1/0/+1), s (search
+// direction), hs (H s), hred (H times the step's free part).
+void bobyqa_trstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaVec gopt, BobyqaVec hq,
+                   BobyqaVec pq, BobyqaVec sl, BobyqaVec su, double delta, BobyqaVec xnew, BobyqaVec d,
+                   BobyqaVec gnew, BobyqaVec xbdi, BobyqaVec s, BobyqaVec hs, BobyqaVec hred, double& dsq,
+                   double& crvmin);
+
+}  // namespace oilgem

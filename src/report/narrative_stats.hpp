@@ -1,0 +1,37 @@
+// Statistics over the productivity states of one worker type, as the
+// narrative report prints them. Each is weighted by the type's invariant
+// distribution p; every sum starts from 0 and adds the states in index
+// order, so the printed values do not depend on how the caller stored them.
+#pragma once
+
+#include "state/arrays.hpp"
+
+namespace oilgem::narrative {
+
+// Number of productivity states of each worker type.
+constexpr int kStates = 11;
+
+// Sum(v(i) p(i)) / Sum(p(i)).
+double state_mean(const Vec& v, const Vec& p);
+// Sum((v(i) - mean)^2 p(i)) / Sum(p(i)), and its square root.
+double state_var(const Vec& v, const Vec& p);
+double state_sd(const Vec& v, const Vec& p);
+// Sum(p(i) (b(i) - mean(b)) (a(i) - mean(a))) / (Sum(p(i)) sd(a) sd(b)).
+double state_corr(const Vec& a, const Vec& b, const Vec& p);
+
+// Worker households of both types pooled with the population shares muu
+// (urban) and mur (rural): the mean of the two type means, and the spread
+// around each type's own mean (the masses are taken as they stand, not
+// divided by the sums of the distributions).
+double pooled_mean(const Vec& vu, const Vec& piu, double muu, const Vec& vr, const Vec& pir, double mur);
+double pooled_sd(const Vec& vu, const Vec& piu, double muu, const Vec& vr, const Vec& pir, double mur);
+
+// Smallest and largest of the states' values, skipping NaN (all NaN gives
+// +infinity and -infinity).
+double state_min(const Vec& v);
+double state_max(const Vec& v);
+
+// Per-state total income: market plus non-market income.
+Vec total_income(const Vec& ymkt, const Vec& yoth);
+
+}  // namespace oilgem::narrative
