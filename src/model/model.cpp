@@ -124,10 +124,14 @@ void print_closing_lines(State& s, const Vec& xcopy, int n, const double* fvec) 
 }
 
 // The evaluation's tables exist for this evaluation only.
+// The scalars beside them (Ginis, transfers, outputs) keep their values
+// until the next evaluation rewrites them.
 void release_evaluation_arrays(State& s) {
     s.sinc = stateinc{};
     s.inc.Ppow.clear();
-    s.pool = pooledtabs{};
+    s.pool.aggfc.clear();
+    s.pool.aggfca.clear();
+    s.pool.aggfk3.clear();
     s.tabs = hhtables{};
 }
 

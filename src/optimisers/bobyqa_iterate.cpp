@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "optimisers/bobyqa_altstep.hpp"
 #include "optimisers/bobyqa_console.hpp"
@@ -105,7 +107,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
     double diffc = 0.0;
     int itest = 0;        // consecutive iterations favouring the least-norm model
     int nfsav = nf;
-    int kbase = 1;        // the point at which the model gradient was last refreshed
+    int kbase = 1;        // gopt is the gradient at this point's position until kopt differs from it
 
     int knew = 0;
     double adelt = 0.0;

@@ -7,7 +7,6 @@
 #include "state/accounts.hpp"
 #include "state/distributions.hpp"
 #include "state/economy.hpp"
-#include "state/gdp.hpp"
 #include "state/hhstat.hpp"
 #include "state/household.hpp"
 #include "state/inequality.hpp"
@@ -51,7 +50,6 @@ struct State {
     natacc nat;
     govacc gov;
     ineqstats ineq;
-    gdpacc gdp;
     reportvecs rep;
 };
 

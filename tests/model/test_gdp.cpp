@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -291,6 +292,136 @@ TEST_F(Gdp, ConsoleTablesInOrder) {
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+}
+
+// Economies whose inputs are drawn with full mantissas and magnitudes
+// from 0.01 to 1000 (shares and rates below 1), so that a total whose terms
+// are added in another order or grouped otherwise rounds differently in
+// some of them; the totals must be bit for bit the sums in their own order.
+struct Draws {
+    std::mt19937_64 gen{20240611};
+    double unit() { return static_cast<double>(gen() >> 11) * 0x1.0p-53; }
+    double rate() { return 0.01 + 0.9 * unit(); }
+    double amount() { return std::pow(10.0, 5 * unit() - 2); }
+};
+
+void set_untidy_economy(State& s, Draws& r) {
+    set_economy(s);
+    auto& p = s.par;
+    p.muu = r.rate();
+    p.mur = r.rate();
+    p.muf = r.rate();
+    p.za = r.amount();
+    p.tax.taua = r.rate();
+    p.tax.taum = r.rate();
+    p.tax.taui = r.rate();
+    p.oil.oilgovshare = r.rate();
+    p.oil.YSTARO = r.amount();
+    p.oil.LSTARO = r.amount();
+    p.oil.KSTARO = r.amount();
+    p.oil.OPO = r.rate();
+    p.pub.deltapub = r.rate();
+    p.pub.deltapubm = r.rate();
+    s.pr.pa = r.amount();
+    s.pr.ps = r.amount();
+    s.pr.w = r.amount();
+    s.pr.wf = r.amount();
+    s.pr.re = r.rate();
+    s.stat.ya_inf = r.amount();
+    s.stat.aggsvcu = r.amount();
+    s.agg.agglaf = r.amount();
+    s.agg.agglcf = r.amount();
+    s.agg.aggkpu = r.amount();
+    s.agg.aggkpr = r.amount();
+    s.agg.aggkpf = r.amount();
+    s.pool.commodity_exports = r.amount();
+    auto& n = s.nat;
+    n.manufacture = r.amount();
+    n.agghm = r.amount();
+    n.aggkm = r.amount();
+    n.output = r.amount();
+    n.pconsf = r.amount();
+    n.personal_cons = r.amount();
+    n.aggcm = r.amount();
+    n.food_imports = r.amount();
+    n.food_exports = r.amount();
+    auto& g = s.gov;
+    g.SupplyGov = r.amount();
+    g.ypub_manu = r.amount();
+    g.kpub = r.amount();
+    g.kpubm = r.amount();
+    g.govdebt = r.amount();
+    g.govprofit = r.amount();
+    g.govprofit_manu = r.amount();
+    g.vattax0 = r.amount();
+    g.businesstax = r.amount();
+    g.tradetar = r.amount();
+    g.govcons = r.amount();
+}
+
+// The three totals and the order-sensitive elements of the vector, each
+// restated as its terms added in their own order.
+void expect_totals_in_their_order(const State& s) {
+    const auto& p = s.par;
+    const double muu = p.muu, mur = p.mur, muf = p.muf, taua = p.tax.taua, taum = p.tax.taum;
+    const double ogs = p.oil.oilgovshare, Y = p.oil.YSTARO, L = p.oil.LSTARO;
+    const double dp = p.pub.deltapub, dpm = p.pub.deltapubm, d = 0.06;
+    const double pa = s.pr.pa, ps = s.pr.ps, w = s.pr.w, wf = s.pr.wf, re = s.pr.re;
+    const double yainf = s.stat.ya_inf, svc = s.stat.aggsvcu;
+    const double laf = s.agg.agglaf, lcf = s.agg.agglcf, kpu = s.agg.aggkpu, kpr = s.agg.aggkpr, kpf = s.agg.aggkpf;
+    const double cx = s.pool.commodity_exports;
+    const auto& n = s.nat;
+    const auto& g = s.gov;
+
+    const double factor = w * n.agghm + wf * muf * (laf + lcf) + (re + d) * n.aggkm + dp * g.kpub + dpm * g.kpubm +
+                          kpf * muf * d + g.govprofit + g.govprofit_manu + muf * n.pconsf + ps * muu * svc +
+                          pa * mur * yainf + g.vattax0 + g.businesstax + g.tradetar + (1 - ogs) * Y - wf * L;
+    const double expend = n.personal_cons + g.govcons * (1 + taum) + cx +
+                          (n.food_exports - n.food_imports) * pa * (1 + taua) +
+                          (n.manufacture + g.ypub_manu - n.aggcm - g.govcons) * (1 + taum) + dp * g.kpub +
+                          dpm * g.kpubm + d * n.aggkm + d * muf * kpf;
+    const double items[7] = {(1 + taua) * pa * mur * yainf,
+                             (1 + taua) * pa * muf * p.za * std::pow(laf, 0.63),
+                             (1 + p.tax.taui) * cx,
+                             ps * muu * svc,
+                             (1 + taum) * n.manufacture,
+                             ps * g.SupplyGov,
+                             g.ypub_manu};
+    const double rent = (n.aggkm + g.govdebt - muu * kpu - mur * kpr) * re;
+    const double depreciation = dp * g.kpub + dpm * g.kpubm + d * n.aggkm + d * muf * kpf;
+    const double infra = p.infra.infrak_y * n.output * p.infra.deltainfra + p.infra.infrainv_y * n.output;
+    const double va = items[0] + items[1] + items[2] + items[3] + items[4] + items[5] + items[6] + wf * L + ogs * Y -
+                      rent - depreciation - infra - (g.vattax0 + g.businesstax);
+
+    EXPECT_EQ(s.nat.gdp_factor, factor);
+    EXPECT_EQ(s.nat.gdp_expend, expend);
+    EXPECT_EQ(s.nat.gdp_va, va);
+
+    double acc13 = 0;
+    for (double v : items) acc13 += v;
+    acc13 += wf * L + ogs * Y;
+    acc13 += -rent;
+    acc13 += -depreciation;
+    acc13 += -infra;
+    acc13 += -g.vattax0 - g.businesstax;
+    EXPECT_EQ(s.rep.gdp_account(13), acc13);
+    EXPECT_EQ(s.rep.gdp_account(1), items[0]);
+    EXPECT_EQ(s.rep.gdp_account(10), -depreciation);
+    EXPECT_EQ(s.rep.gdp_account(19), depreciation);
+    EXPECT_EQ(s.rep.gdp_account(18), cx + (n.food_exports - n.food_imports) * pa * (1 + taua));
+    EXPECT_EQ(s.rep.gdp_account(20), (n.manufacture + g.ypub_manu - n.aggcm - g.govcons) * (1 + taum));
+}
+
+TEST(GdpOrder, TotalsAddTheirTermsInTheirOwnOrder) {
+    Draws r;
+    for (int draw = 1; draw <= 200 && !::testing::Test::HasFailure(); ++draw) {
+        SCOPED_TRACE("economy drawn " + std::to_string(draw));
+        std::ostringstream o;
+        State s{o};
+        set_untidy_economy(s, r);
+        gdp_three_ways(s);
+        expect_totals_in_their_order(s);
+    }
 }
 
 TEST_F(Gdp, ReplacesThePreviousEvaluationsVector) {

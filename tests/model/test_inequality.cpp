@@ -174,6 +174,22 @@ TEST_F(Inequality, AidOnTheLowestRowCountsItsWholeMass) {
     EXPECT_DOUBLE_EQ(s.stat.humaidurb(2), 0.2);
 }
 
+TEST_F(Inequality, EveryRowBelowCountsAsTheWholePopulation) {
+    // Masses summing to 0.8 (population shares that do not add up to 1):
+    // with every row below the line the rate and the recipients are 1.0,
+    // not the table's total mass, while the aid is the mass-weighted gap.
+    s.pool.aggfca = table({1, 2, 4}, {0.2, 0.3, 0.3});
+    povratef(s, 5.0);
+    EXPECT_EQ(s.ineq.povrate, 1.0);
+    humaidf(s, 5.0);
+    EXPECT_EQ(s.stat.humaidurb(2), 1.0);
+    EXPECT_NEAR(s.stat.humaidurb(1), 0.2 * 4 + 0.3 * 3 + 0.3 * 1, 1e-15);
+    // Inside the table the interpolated sum holds: row 1 whole and half of
+    // row 2.
+    povratef(s, 3.0);
+    EXPECT_NEAR(s.ineq.povrate, 0.2 + 0.5 * 0.3, 1e-15);
+}
+
 // --------------------------------------------------------------- povdepthf
 
 struct DepthCase {

@@ -3,8 +3,10 @@
 // between forms, and the console lines of the phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -386,6 +388,164 @@ TEST_F(Moments, OnlyTheFirstFoodImportLineIsInForeignCurrency) {
     const std::size_t k = lines.size() - 15;
     EXPECT_EQ(lines[k + 1], " food         :" + num(-4.5));
     EXPECT_EQ(lines[k + 6], " sub-total    :" + num(-9));
+}
+
+// Economies whose inputs are drawn with full mantissas and magnitudes from
+// 0.01 to 1000 (shares, rates and Ginis below 1), so that a moment whose
+// terms are combined in another order or grouped otherwise rounds
+// differently in some of them; every moment must be bit for bit its
+// formula evaluated as written.
+struct Draws {
+    std::mt19937_64 gen{20240612};
+    double unit() { return static_cast<double>(gen() >> 11) * 0x1.0p-53; }
+    double rate() { return 0.01 + 0.9 * unit(); }
+    double amount() { return std::pow(10.0, 5 * unit() - 2); }
+};
+
+void set_untidy_economy(State& s, Draws& r) {
+    set_economy(s);
+    auto& p = s.par;
+    p.muu = r.rate();
+    p.mur = r.rate();
+    p.muf = r.rate();
+    p.tax.taua = r.rate();
+    p.tax.taum = r.rate();
+    p.tax.taui = r.rate();
+    p.gshare_svc = r.rate();
+    p.wimplied = r.amount();
+    p.ivec86 = r.rate();
+    p.humaid0 = r.rate();
+    p.govsurp0 = r.rate();
+    p.povfrac = r.amount();
+    p.trf.tu = r.amount();
+    p.oil.YSTARO = r.amount();
+    p.oil.LSTARO = r.amount();
+    p.oil.KSTARO = r.amount();
+    p.oil.OPO = r.rate();
+    s.pr.pa = r.amount();
+    s.pr.ps = r.amount();
+    s.pr.w = r.amount();
+    s.pr.wf = r.amount();
+    s.pr.re = r.rate();
+    s.pr.erate = r.amount();
+    auto& in = s.ineq;
+    in.lowca = r.amount();
+    in.meanca = r.amount();
+    in.foodXconsab = r.amount();
+    in.consXab = r.amount();
+    s.pool.tax1 = r.amount();
+    s.pool.tax2 = r.amount();
+    s.pool.efftransfers = r.amount();
+    s.pool.ya_total = r.amount();
+    s.pool.commodity_exports = r.amount();
+    auto& st = s.stat;
+    st.aggsvcu = r.amount();
+    st.aggeubar = r.amount();
+    st.aggerbar = r.amount();
+    st.humaidurb(1) = r.amount();
+    st.humaidurb(2) = r.amount();
+    auto& a = s.agg;
+    a.aggcau = r.amount();
+    a.aggcar = r.amount();
+    a.aggcaf = r.amount();
+    a.aggcmu = r.amount();
+    a.aggcmr = r.amount();
+    a.aggcmf = r.amount();
+    a.aggkpu = r.amount();
+    a.aggkpr = r.amount();
+    a.agglaf = r.amount();
+    a.agglcf = r.amount();
+    auto& n = s.nat;
+    n.output = r.amount();
+    n.capform = r.amount();
+    n.personal_cons = r.amount();
+    n.PrivateDemand = r.amount();
+    n.aggca = r.amount();
+    n.aggcm = r.amount();
+    n.manufacture = r.amount();
+    n.aggkm = r.amount();
+    n.food_imports = r.amount();
+    n.food_exports = r.amount();
+    auto& g = s.gov;
+    g.govinv = r.amount();
+    g.ypub_manu = r.amount();
+    g.hpub_manu = r.amount();
+    g.SupplyGov = r.amount();
+    g.govdebt = r.amount();
+    g.govcons = r.amount();
+    g.personaltax = r.amount();
+    s.fb.Wstar1 = r.amount();
+}
+
+// The moments whose formulas combine more than two quantities, each
+// restated as written; ivec_int85 chooses the form of moment 30.
+void expect_moments_as_written(const State& s) {
+    const auto& p = s.par;
+    const double muu = p.muu, mur = p.mur, muf = p.muf, taua = p.tax.taua, taum = p.tax.taum;
+    const double pa = s.pr.pa, ps = s.pr.ps, wf = s.pr.wf, re = s.pr.re;
+    const double Y = p.oil.YSTARO, L = p.oil.LSTARO, K = p.oil.KSTARO, OPO = p.oil.OPO;
+    const auto& in = s.ineq;
+    const auto& st = s.stat;
+    const auto& a = s.agg;
+    const auto& n = s.nat;
+    const auto& g = s.gov;
+    const double output = n.output;
+    const Vec& m = s.cal.calimodel;
+
+    EXPECT_EQ(m(1), (in.lowca / in.meanca) / (in.foodXconsab / in.consXab));
+    EXPECT_EQ(m(2), ps * n.PrivateDemand / n.personal_cons);
+    EXPECT_EQ(m(3), (1 + taum) * n.aggcm / n.personal_cons);
+    EXPECT_EQ(m(8), (n.capform - g.govinv) / output);
+    EXPECT_EQ(m(9), taua * pa * (muu * a.aggcau + mur * a.aggcar + muf * a.aggcaf) / output);
+    EXPECT_EQ(m(10), taum * (muu * a.aggcmu + mur * a.aggcmr + muf * a.aggcmf + g.govcons) / output);
+    EXPECT_EQ(m(11), muf * s.pool.tax1 / output);
+    EXPECT_EQ(m(13), p.tax.taui * n.manufacture / output);
+    EXPECT_EQ(m(15), ps * muu * st.aggsvcu / output);
+    EXPECT_EQ(m(18), ps * g.SupplyGov / output);
+    EXPECT_EQ(m(21), s.pr.w * g.hpub_manu / output);
+    EXPECT_EQ(m(25), n.food_imports * pa / output);
+    EXPECT_EQ(m(26), n.food_exports * pa / output);
+
+    const double D = n.PrivateDemand + output * p.gshare_svc / ps;
+    const double S = muu * st.aggsvcu + g.SupplyGov;
+    EXPECT_EQ(m(27), (D - S) / (D + S));
+    EXPECT_EQ(m(28), (n.aggca + n.food_exports - s.pool.ya_total - n.food_imports) /
+                         (n.aggca + n.food_exports + s.pool.ya_total + n.food_imports));
+
+    const double d = (muf * (a.agglaf + a.agglcf) + L - mur * st.aggerbar) /
+                     (muf * (a.agglaf + a.agglcf) + L + mur * st.aggerbar);
+    if (p.ivec_int85 == 1) {
+        const double floor_gap = p.wimplied * (1 - p.ivec86) - wf;
+        EXPECT_EQ(m(30), d + std::max(0.0, -d) + L - 10000 * std::max(floor_gap, 0.0));
+    } else {
+        EXPECT_EQ(m(29), (s.pr.w - s.fb.Wstar1) / s.fb.Wstar1);
+        EXPECT_EQ(m(30), d);
+    }
+    EXPECT_EQ(m(32), (n.aggkm + g.govdebt - muu * a.aggkpu - mur * a.aggkpr) /
+                         (n.aggkm + g.govdebt + muu * a.aggkpu + mur * a.aggkpr));
+
+    const double M = (n.manufacture + g.ypub_manu - n.aggcm - g.govcons) * (1 + taum);
+    const double R = (n.aggkm - muu * a.aggkpu - mur * a.aggkpr) * re;
+    const double I = -n.food_imports * pa * (1 + taua) + std::min(0.0, M) + std::min(0.0, R) - wf * L - OPO * K -
+                     g.govdebt * re;
+    const double X = n.food_exports * pa * (1 + taua) + std::max(0.0, M) + std::max(0.0, R) + Y;
+    EXPECT_EQ(s.nat.curacct, I + X);
+    EXPECT_EQ(m(33), (I + X) / output);
+    EXPECT_EQ(m(34), st.humaidurb(1) / output - p.humaid0);
+    EXPECT_EQ(m(36), s.pool.efftransfers / output - p.govsurp0);
+}
+
+TEST(MomentsOrder, EveryMomentIsItsFormulaAsWritten) {
+    Draws r;
+    for (int draw = 1; draw <= 200 && !::testing::Test::HasFailure(); ++draw) {
+        SCOPED_TRACE("economy drawn " + std::to_string(draw));
+        std::ostringstream o;
+        State s{o};
+        set_untidy_economy(s, r);
+        s.par.ivec_int85 = draw % 2;
+        model_moments(s);
+        expect_moments_as_written(s);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "optimisers/bobyqa_altstep.hpp"
 #include "optimisers/bobyqa_initmodel.hpp"
 #include "optimisers/bobyqa_lagrange.hpp"
+#include "optimisers/bobyqa_replace.hpp"
 #include "optimisers/bobyqa_rescue.hpp"
+#include "optimisers/bobyqa_shift.hpp"
 #include "optimisers/bobyqa_trstep.hpp"
 #include "optimisers/bobyqa_update.hpp"
 
@@ -146,6 +148,13 @@ TEST_P(InitModel, FactorsAreTheInverseAndTheModelInterpolates) {
             EXPECT_LE(std::fabs(in.s.xpt()(k, j)), 0.5 + 1e-15);
         }
     for (int j = 1; j <= c.n; ++j) EXPECT_EQ(in.s.xpt()(1, j), 0.0);
+    // Of the two steps +-rhobeg along a coordinate, the one with the lower
+    // value comes first.
+    for (int i = 1; i <= c.n && c.npt >= 2 * c.n + 1; ++i) {
+        if (in.s.xpt()(i + 1, i) * in.s.xpt()(i + 1 + c.n, i) < 0.0) {
+            EXPECT_LE(in.s.fval()(i + 1), in.s.fval()(i + 1 + c.n)) << "coordinate " << i;
+        }
+    }
     EXPECT_LT(bobyqa_testing::factor_error(in.s), 1e-12);
     EXPECT_LT(interpolation_error(in.s, 1), 1e-12);
     for (int k = 1; k <= c.npt; ++k) EXPECT_EQ(in.s.pq()(k), 0.0);
@@ -274,6 +283,126 @@ TEST(Update, KeepsTheFactorsTheInverseOfTheMovedSet) {
             // The last n rows of B stay symmetric.
             for (int i = 1; i <= c.n; ++i)
                 for (int j = 1; j <= c.n; ++j) EXPECT_EQ(s.bmat()(c.npt + i, j), s.bmat()(c.npt + j, i));
+        }
+    }
+}
+
+// Implicit weights for every point, with the explicit matrix compensated so
+// that the model is unchanged.
+void spread_implicit(Sections& s) {
+    for (int k = 1; k <= s.npt; ++k) {
+        const double p = 0.01 * ((k % 3) - 1.0) + 0.003 * k;
+        s.pq()(k) += p;
+        int ih = 0;
+        for (int j = 1; j <= s.n; ++j)
+            for (int i = 1; i <= j; ++i) s.hq()(++ih) -= p * s.xpt()(k, i) * s.xpt()(k, j);
+    }
+}
+
+std::vector<double> xopt_of(Sections& s) {
+    std::vector<double> v;
+    for (int i = 1; i <= s.n; ++i) v.push_back(s.xopt()(i));
+    return v;
+}
+
+// Largest |Q(y_k) - Q(y_kopt) - (F_k - F_kopt)|, gopt being the gradient at
+// xopt.
+double interpolation_error_from_best(Sections& s, int kopt) {
+    const std::vector<double> xo = xopt_of(s);
+    const double qref = bobyqa_testing::model_change_from(s, xo, s.point(kopt));
+    double err = 0.0;
+    for (int k = 1; k <= s.npt; ++k) {
+        const double q = bobyqa_testing::model_change_from(s, xo, s.point(k)) - qref;
+        const double f = s.fval()(k) - s.fval()(kopt);
+        err = std::max(err, std::fabs(q - f) / (1.0 + std::fabs(f)));
+    }
+    return err;
+}
+
+TEST(ShiftBase, KeepsTheInverseMatrixAndTheModel) {
+    for (const InitCase& c : {InitCase{3, 7, {1}, {}}, InitCase{3, 10, {}, {2}}, InitCase{4, 9, {}, {}},
+                              InitCase{2, 5, {}, {1}}}) {
+        for (int k0 : {2, c.npt}) {
+            Initialised in(make_start(c.n, c.npt, c.lower, c.upper));
+            Sections& s = in.s;
+            in.kopt = k0;  // any interpolation point may serve as the new base
+            in.gradient_to_best();
+            spread_implicit(s);
+            double xoptsq = 0.0;
+            for (int i = 1; i <= c.n; ++i) xoptsq += s.xopt()(i) * s.xopt()(i);
+            ASSERT_GT(xoptsq, 0.0);
+            ASSERT_LT(interpolation_error_from_best(s, k0), 1e-12);
+            std::vector<std::vector<double>> absolute;
+            for (int k = 1; k <= c.npt; ++k) {
+                std::vector<double> p;
+                for (int i = 1; i <= c.n; ++i) p.push_back(s.xbase()(i) + s.xpt()(k, i));
+                absolute.push_back(p);
+            }
+            std::vector<double> sl0, su0, xn0, xo0 = xopt_of(s);
+            for (int i = 1; i <= c.n; ++i) {
+                s.xnew()(i) = 0.01 * i;
+                xn0.push_back(s.xnew()(i));
+                sl0.push_back(s.sl()(i));
+                su0.push_back(s.su()(i));
+            }
+            bobyqa_shift_base(c.n, c.npt, s.xbase(), s.xpt(), s.xopt(), xoptsq, s.pq(), s.hq(), s.bmat(), s.zmat(),
+                              s.xnew(), s.sl(), s.su(), s.scratch(1, 2 * c.npt + c.n));
+            EXPECT_EQ(xoptsq, 0.0);
+            for (int i = 1; i <= c.n; ++i) {
+                const std::size_t ii = static_cast<std::size_t>(i - 1);
+                EXPECT_EQ(s.xopt()(i), 0.0);
+                EXPECT_EQ(s.xnew()(i), xn0[ii] - xo0[ii]);
+                EXPECT_EQ(s.sl()(i), sl0[ii] - xo0[ii]);
+                EXPECT_EQ(s.su()(i), su0[ii] - xo0[ii]);
+                for (int k = 1; k <= c.npt; ++k)
+                    EXPECT_NEAR(s.xbase()(i) + s.xpt()(k, i), absolute[static_cast<std::size_t>(k - 1)][ii], 1e-15);
+            }
+            for (int j = 1; j <= c.n; ++j) EXPECT_EQ(s.xpt()(k0, j), 0.0);
+            EXPECT_LT(bobyqa_testing::factor_error(s), 1e-9) << "n " << c.n << " npt " << c.npt << " base " << k0;
+            EXPECT_LT(interpolation_error_from_best(s, k0), 1e-10) << "n " << c.n << " npt " << c.npt;
+        }
+    }
+}
+
+TEST(ReplacePoint, ModelInterpolatesTheNewValueAndKeepsTheOthers) {
+    for (const InitCase& c : {InitCase{3, 7, {1}, {}}, InitCase{3, 10, {}, {2}}, InitCase{4, 9, {}, {}}}) {
+        for (bool better : {false, true}) {
+            Initialised in(make_start(c.n, c.npt, c.lower, c.upper));
+            Sections& s = in.s;
+            in.gradient_to_best();
+            spread_implicit(s);
+            int kopt = in.kopt;
+            const int knew = kopt == 2 ? 3 : 2;
+            double xoptsq = 0.0;
+            for (int i = 1; i <= c.n; ++i) {
+                xoptsq += s.xopt()(i) * s.xopt()(i);
+                s.d()(i) = 0.05 * std::cos(2.0 * i + c.npt);
+                s.xnew()(i) = s.xopt()(i) + s.d()(i);
+            }
+            double beta = 0.0;
+            bobyqa_lagrange_values(c.n, c.npt, s.xpt(), s.xopt(), xoptsq, s.bmat(), s.zmat(), s.d(), kopt, s.vlag(),
+                                   beta, s.scratch(1, 2 * c.npt));
+            double alpha = 0.0;
+            for (int j = 1; j <= c.npt - c.n - 1; ++j) alpha += s.zmat()(knew, j) * s.zmat()(knew, j);
+            const double tau = s.vlag()(knew);
+            const double denom = alpha * beta + tau * tau;
+            ASSERT_GT(denom, 1e-6);
+            std::vector<double> dv;
+            for (int i = 1; i <= c.n; ++i) dv.push_back(s.d()(i));
+            const double vquad = bobyqa_testing::model_change(s, dv);  // gopt is at xopt
+            const double fopt = s.fval()(kopt);
+            const double f = better ? fopt - 0.5 : fopt + 0.5;
+            const double diff = f - fopt - vquad;
+            bobyqa_update(c.n, c.npt, s.bmat(), s.zmat(), s.ndim, s.vlag(), beta, denom, knew, s.scratch(1, s.ndim));
+            bobyqa_replace_point(c.n, c.npt, knew, f, diff, s.xnew(), s.d(), s.xpt(), s.fval(), s.gopt(), s.hq(),
+                                 s.pq(), s.bmat(), s.zmat(), kopt, s.xopt(), xoptsq, s.scratch(1, c.npt + c.n));
+            EXPECT_EQ(s.fval()(knew), f);
+            for (int i = 1; i <= c.n; ++i) EXPECT_EQ(s.xpt()(knew, i), s.xnew()(i));
+            EXPECT_EQ(kopt, better ? knew : in.kopt);
+            for (int i = 1; i <= c.n; ++i) EXPECT_EQ(s.xopt()(i), s.xpt()(kopt, i));
+            EXPECT_DOUBLE_EQ(xoptsq, bobyqa_testing::dotv(xopt_of(s), xopt_of(s)));
+            EXPECT_LT(bobyqa_testing::factor_error(s), 1e-9);
+            EXPECT_LT(interpolation_error_from_best(s, kopt), 1e-10) << "n " << c.n << " npt " << c.npt;
         }
     }
 }
@@ -530,20 +659,21 @@ TEST(AlternativeStep, CandidatesRespectStepBoundAndBoxAndCauchyIsTheLagrangeValu
     struct Case {
         int n, npt;
         std::vector<int> lower, upper;
-        int knew;
+        int unused;
         double adelt;
     };
     int with_cauchy = 0;
     for (const Case& c : {Case{3, 7, {}, {}, 3, 0.1}, Case{3, 7, {1}, {2}, 5, 0.2}, Case{3, 10, {2}, {}, 9, 0.3},
                           Case{4, 9, {}, {3}, 2, 0.05}, Case{3, 8, {}, {}, 6, 0.4}, Case{4, 14, {1}, {}, 7, 0.25}}) {
+      for (int knew = 1; knew <= c.npt; ++knew) {
         Initialised in(make_start(c.n, c.npt, c.lower, c.upper));
         Sections& s = in.s;
         in.gradient_to_best();
-        const int knew = c.knew == in.kopt ? c.knew + 1 : c.knew;
+        if (knew == in.kopt) continue;
         double alpha = 0.0, cauchy = 0.0;
         bobyqa_altstep(c.n, c.npt, s.xpt(), s.xopt(), s.bmat(), s.zmat(), s.ndim, s.sl(), s.su(), in.kopt, knew,
                        c.adelt, s.xnew(), s.xalt(), alpha, cauchy, s.scratch(1, c.n), s.scratch(c.n + 2, c.npt),
-                       s.scratch(s.ndim + 1, 2 * c.n));
+                       s.scratch(s.ndim + 2, 2 * c.n));
         auto y = points(s);
         const Dense h = bobyqa_testing::explicit_inverse(y);
         EXPECT_NEAR(alpha, h(knew - 1, knew - 1), 1e-9 * std::fabs(alpha));
@@ -569,7 +699,17 @@ TEST(AlternativeStep, CandidatesRespectStepBoundAndBoxAndCauchyIsTheLagrangeValu
             ++with_cauchy;
             length_and_box(s.xalt());
             const double lalt = bobyqa_testing::lagrange_value(h, y, knew, xa);
-            EXPECT_NEAR(cauchy, lalt * lalt, 1e-9 * (1.0 + cauchy));
+            // Along the segment from the best point to the Cauchy point the
+            // Lagrange function is largest in modulus at its end (the step is
+            // shortened when an interior point gives more).
+            for (int it = 1; it < 100; ++it) {
+                std::vector<double> p(static_cast<std::size_t>(c.n));
+                for (int i = 0; i < c.n; ++i)
+                    p[static_cast<std::size_t>(i)] = s.xopt()(i + 1) + 0.01 * it * (xa[static_cast<std::size_t>(i)] - s.xopt()(i + 1));
+                const double v = bobyqa_testing::lagrange_value(h, y, knew, p);
+                EXPECT_LE(v * v, cauchy * (1.0 + 1e-9)) << "knew " << knew << " t " << 0.01 * it;
+            }
+            EXPECT_NEAR(cauchy, lalt * lalt, 1e-9 * (1.0 + cauchy)) << "n " << c.n << " npt " << c.npt << " knew " << knew;
         }
 
         // The line search: on each line from the best point towards another
@@ -596,7 +736,7 @@ TEST(AlternativeStep, CandidatesRespectStepBoundAndBoxAndCauchyIsTheLagrangeValu
                 return x;
             };
             double vbest = -1.0, tbest = 0.0;
-            const int steps = 20000;
+            const int steps = 1000;
             for (int it = -steps; it <= steps; ++it) {
                 const double t = (c.adelt / std::sqrt(distsq)) * it / steps;
                 const std::vector<double> x = at(t);
@@ -622,9 +762,10 @@ TEST(AlternativeStep, CandidatesRespectStepBoundAndBoxAndCauchyIsTheLagrangeValu
                 chosen = std::max(chosen, predsq(bobyqa_testing::lagrange_value(h, y, knew, xn), t, distsq));
         }
         EXPECT_GT(chosen, 0.0);
-        EXPECT_GE(chosen, best_line * (1.0 - 1e-3)) << "n " << c.n << " npt " << c.npt;
+        EXPECT_GE(chosen, best_line * (1.0 - 1e-3)) << "n " << c.n << " npt " << c.npt << " knew " << knew;
+      }
     }
-    EXPECT_GE(with_cauchy, 3);
+    EXPECT_GE(with_cauchy, 10);
 }
 
 }  // namespace

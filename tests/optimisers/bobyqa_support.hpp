@@ -192,6 +192,14 @@ inline double model_change(Sections& s, const std::vector<double>& x) {
     return g + q;
 }
 
+// Change of the model from the point xo to the point y, gopt being the
+// model gradient at xo.
+inline double model_change_from(Sections& s, const std::vector<double>& xo, const std::vector<double>& y) {
+    std::vector<double> d(xo.size());
+    for (std::size_t i = 0; i < xo.size(); ++i) d[i] = y[i] - xo[i];
+    return model_change(s, d);
+}
+
 // A console that collects its lines.
 struct Captured {
     std::ostringstream os;

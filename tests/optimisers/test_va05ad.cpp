@@ -227,9 +227,16 @@ TEST(Va05, NoDecreaseEndsRunWithStatusOne) {
 }
 
 // After a Marquardt value that improves, n + 2 Marquardt values without
-// improvement (at the least bound) are needed before the no-decrease end.
-// The residual here is given by call number: 1 at the start, 2 at the
-// difference point, 0.5 at the first Marquardt point and 2 after that.
+// improvement (at the least bound) are needed before the no-decrease end;
+// values after steps along the search direction do not count. The residual
+// here is given by call number: 1 at the start, 2 at the difference point,
+// 0.5 at the first Marquardt point and 2 after that. By hand: call 3 (the
+// Cauchy step to -0.5) improves and sets the countdown to 3; the Jacobian is
+// revised to 1, so the next Marquardt step (about -0.5) is shorter than dstep
+// and call 4 is followed by a step along the direction back to 0 (call 5,
+// which revises the Jacobian to 3); calls 6 and 8 are Marquardt points near
+// -0.5 - 1/6 and call 7 is the direction point again. Calls 4, 6 and 8 count
+// the countdown down to 0.
 TEST(Va05, ImprovementRestartsNoDecreaseCountdown) {
     Case s = step_function_setup(0);
     int k = 0;
@@ -239,8 +246,9 @@ TEST(Va05, ImprovementRestartsNoDecreaseCountdown) {
     };
     const Outcome o = minimise(s);
     EXPECT_EQ(o.iprint, 1);
-    EXPECT_GE(o.calls, 3 + s.n + 2);
-    EXPECT_LT(o.calls, s.maxfun);
+    const std::vector<double> trace = {0.0, 0.5, -0.5, -1.0, 0.0, -2.0 / 3.0, 0.0, -2.0 / 3.0};
+    ASSERT_EQ(o.calls, static_cast<int>(trace.size()));
+    for (std::size_t c = 0; c < trace.size(); ++c) EXPECT_NEAR(o.points[c][0], trace[c], 1e-9) << "call " << c + 1;
     EXPECT_EQ(o.x, o.points[2]);
     EXPECT_EQ(o.f, std::vector<double>{0.5});
 }
@@ -288,6 +296,72 @@ TEST(Va05, StepsNeverExceedTheGreatestStepLength) {
             best = o.points[k];
         }
     }
+}
+
+// The first step is a Cauchy step cut to dmax, but never shorter than dstep.
+// Here J = diag(1, 100) and the residuals at the start are (1, 0.01): the
+// Cauchy step has length 2 sqrt(2)/10001, far below dstep = 0.01, while the
+// Marquardt step has length about 1. The bound then becomes dstep and the
+// first step is the dogleg of exactly that length.
+TEST(Va05, FirstStepShorterThanDstepIsLengthenedToDstep) {
+    Case s;
+    s.m = 2;
+    s.n = 2;
+    s.fn = [](const double* x, double* f) {
+        f[0] = x[0];
+        f[1] = 100.0 * x[1];
+    };
+    s.x0 = {1.0, 1e-4};
+    s.dstep = 0.01;
+    s.dmax = 10.0;
+    s.acc = 1e-20;
+    const Outcome o = minimise(s);
+    ASSERT_GE(o.points.size(), 4u);
+    // Both differences are worse, so the start stays the best point.
+    ASSERT_GT(o.sums[1], o.sums[0]);
+    ASSERT_GT(o.sums[2], o.sums[0]);
+    const double dx = o.points[3][0] - 1.0;
+    const double dy = o.points[3][1] - 1e-4;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), s.dstep, 1e-12);
+    // A dogleg step, mostly along the Marquardt step (-1, -1e-4), not along
+    // the steepest descent (-1, -1).
+    EXPECT_LT(dx, 0.0);
+    EXPECT_GT(std::fabs(dx), 10.0 * std::fabs(dy));
+    EXPECT_EQ(o.iprint, 0);
+}
+
+// Search directions and their ages keep the steps spanning the space. With
+// f = (x1 - 100, x2) from the origin the Jacobian estimate is diagonal and
+// every Marquardt or Cauchy step runs along x1, with length dmax = 1. By
+// hand: after the differences the directions are e1 (age 2) and e2 (age 1);
+// each step along x1 makes e1 the newest direction and ages e2 by one, so
+// after three steps e2 has age 4 > 2n - 0.5 while the next step is orthogonal
+// to it: call 7 is a step of length dstep along e2 instead. That step resets
+// the ages (e1 age 2, e2 age 1) and the cycle repeats: call 11 is the next.
+TEST(Va05, OldDirectionIsStepAlongWhenStepsIgnoreIt) {
+    Case s;
+    s.m = 2;
+    s.n = 2;
+    s.fn = [](const double* x, double* f) {
+        f[0] = x[0] - 100.0;
+        f[1] = x[1];
+    };
+    s.x0 = {0.0, 0.0};
+    s.dstep = 0.01;
+    s.dmax = 1.0;
+    s.acc = 1e-20;
+    const Outcome o = minimise(s);
+    const std::vector<std::vector<double>> trace = {
+        {0.0, 0.0},  {0.01, 0.0}, {0.01, 0.01}, {1.01, 0.0}, {2.01, 0.0},  {3.01, 0.0},
+        {3.01, 0.01}, {4.01, 0.0}, {5.01, 0.0},  {6.01, 0.0}, {6.01, 0.01},
+    };
+    ASSERT_GE(o.points.size(), trace.size());
+    for (std::size_t c = 0; c < trace.size(); ++c) {
+        EXPECT_NEAR(o.points[c][0], trace[c][0], 1e-12) << "call " << c + 1;
+        EXPECT_NEAR(o.points[c][1], trace[c][1], 1e-12) << "call " << c + 1;
+    }
+    EXPECT_NEAR(o.x[0], 100.0, 1e-9);
+    EXPECT_EQ(o.iprint, 0);
 }
 
 // The first n calls after the start differ from the best point by dstep in
