@@ -23,6 +23,9 @@ std::size_t bobyqa_workspace_size(int n, int npt) {
 
 void BOBYQA(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double rhobeg, double rhoend,
             int iprint, int maxfun, const BobyqaCalfun& calfun, textio::Console& out) {
+    // A negative n would pass the npt test for some npt (n = -2, npt = 0)
+    // and then cut the work array into sections of negative length.
+    if (n < 0) throw std::invalid_argument("BOBYQA: n must not be negative");
     if (x.size() < n || xl.size() < n || xu.size() < n)
         throw std::invalid_argument("BOBYQA: x, xl and xu must hold at least n values");
 

@@ -42,7 +42,8 @@ std::size_t bobyqa_workspace_size(int n, int npt);
 //   maxfun  the most calls of calfun.
 // A bad npt or a too narrow box writes its message and returns (the box check
 // may already have moved the start coordinates before the failing one).
-// Throws std::invalid_argument when x, xl or xu hold fewer than n values.
+// Throws std::invalid_argument when n is negative or x, xl or xu hold fewer
+// than n values.
 void BOBYQA(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double rhobeg,
             double rhoend, int iprint, int maxfun, const BobyqaCalfun& calfun,
             textio::Console& out);

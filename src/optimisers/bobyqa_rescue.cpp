@@ -55,9 +55,10 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
     const double sfrac = 0.5 / np;
     const int nptm = npt - np;
 
-    // Squared distances from the best point of the old points other than
-    // the best one, in w(1..npt-1); the rest of w is work of length ndim.
-    auto dist = [&](int k) -> double& { return w(k < kopt ? k : k - 1); };
+    // Squared distances from the best point of the old points in slots
+    // 2..npt (the best point is in slot 1, see below), in w(1..npt-1); the
+    // rest of w is work of length ndim.
+    auto dist = [&](int k) -> double& { return w(k - 1); };
     BobyqaVec work(w.data() + (npt - 1), ndim);
 
     // The implicit second derivatives move into the explicit matrix (the
@@ -76,6 +77,16 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
         pq(k) = 0.0;
     }
 
+    // The best point takes the place of the first provisional point, the
+    // origin of the provisional set below, at once: it moves to slot 1 and
+    // the old point of slot 1 to its slot, among the points still to be put
+    // back.
+    if (kopt != 1) {
+        for (int j = 1; j <= n; ++j) std::swap(xpt(1, j), xpt(kopt, j));
+        std::swap(fval(1), fval(kopt));
+        kopt = 1;
+    }
+
     // Base point to the best point. The model gradient, which is already
     // the gradient at the best point, becomes the gradient at the base.
     double winc = 0.0;
@@ -85,7 +96,7 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
             xpt(k, j) -= xopt(j);
             distsq += xpt(k, j) * xpt(k, j);
         }
-        if (k != kopt) {
+        if (k != 1) {
             dist(k) = distsq;
             winc = std::max(winc, distsq);
         }
@@ -147,15 +158,9 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
         zmat(iq + 1, k - np) = -temp;
     }
 
-    // The best point keeps its slot kopt: the origin of the provisional set
-    // moves from slot 1 to slot kopt (a reordering of the set), and the best
-    // point, being that very point, takes its place at once.
-    if (kopt != 1) {
-        for (int j = 1; j <= n; ++j) std::swap(bmat(1, j), bmat(kopt, j));
-        for (int j = 1; j <= nptm; ++j) std::swap(zmat(1, j), zmat(kopt, j));
-        std::swap(ptsid(1), ptsid(kopt));
-    }
-    ptsid(kopt) = 0.0;
+    // The best point, already in slot 1, is the origin of the provisional
+    // set: it is no longer provisional.
+    ptsid(1) = 0.0;
 
     // Slot l's point: the old point in row l once it is back in the set,
     // else the provisional point of ptsid(l).
@@ -171,8 +176,8 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
     // Put the old points back, nearest first.
     for (;;) {
         int kold = 0;
-        for (int k = 1; k <= npt; ++k) {
-            if (k == kopt || dist(k) <= 0.0) continue;
+        for (int k = 2; k <= npt; ++k) {
+            if (dist(k) <= 0.0) continue;
             if (kold == 0 || dist(k) < dist(kold)) kold = k;
         }
         if (kold == 0) break;
@@ -241,8 +246,8 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
         }
         ptsid(knew) = 0.0;
         dist(knew) = 0.0;
-        for (int k = 1; k <= npt; ++k)
-            if (k != kopt && dist(k) < 0.0) dist(k) = -dist(k) - winc;
+        for (int k = 2; k <= npt; ++k)
+            if (dist(k) < 0.0) dist(k) = -dist(k) - winc;
     }
 
     // The provisional points left take their places; the old points still

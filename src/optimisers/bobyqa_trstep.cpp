@@ -123,12 +123,13 @@ void bobyqa_trstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaVec gopt
             }
 
             if (iact > 0) {
-                // Hold the variable on the bound it reached and restart.
+                // Hold the variable on the bound it reached and restart;
+                // when the held part of the step fills the trust region,
+                // rotate the step instead (crvmin keeps the curvature met).
                 ++nact;
                 xbdi(iact) = s(iact) < 0.0 ? -1.0 : 1.0;
                 delsq -= d(iact) * d(iact);
                 if (delsq <= 0.0) {
-                    crvmin = 0.0;
                     on_boundary = true;
                     break;
                 }

@@ -14,11 +14,12 @@
 namespace oilgem {
 
 // Results: xnew = xopt + d inside the step bounds (exactly on the bound for
-// held variables), d = xnew - xopt, dsq = |d|^2, and crvmin: -1 when the
-// conjugate-gradient search stopped inside the trust region without meeting
-// any curvature, 0 when it reached the trust-region boundary, otherwise the
-// least curvature d^T H d / |d|^2 of its search directions. On return gnew
-// holds the model gradient at xopt + d (before the final clipping).
+// held variables), d = xnew - xopt, dsq = |d|^2, and crvmin: 0 when the
+// conjugate-gradient search reached the trust-region boundary along a
+// direction (or had no room left inside it), otherwise the least positive
+// curvature s^T H s / |s|^2 of the search directions s whose steps no bound
+// cut, or -1 when there was none. On return gnew holds the model gradient
+// at xopt + d (before the final clipping).
 // Work vectors of n: gnew, xbdi (held-variable flags -1/0/+1), s (search
 // direction), hs (H s), hred (H times the step's free part).
 void bobyqa_trstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaVec gopt, BobyqaVec hq,

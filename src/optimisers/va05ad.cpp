@@ -554,7 +554,7 @@ Go Va05Run::step() {
         c1 = c1 + S(j) * dir(1, j);
         stepsq = stepsq + S(j) * S(j);
     }
-    if (age(1) > agelim_ + 100 && c1 * c1 < 0.25 * stepsq) return direction_step();
+    if (age(1) > agelim_ && c1 * c1 < 0.25 * stepsq) return direction_step();
     return bookkeeping();
 }
 

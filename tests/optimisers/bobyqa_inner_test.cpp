@@ -471,6 +471,21 @@ TEST(TrustRegionStep, SteepestDescentToTheBoundary) {
     EXPECT_NEAR(std::sqrt(r.dsq), 0.1, 1e-15);
 }
 
+TEST(TrustRegionStep, BoundOnTheTrustRegionBoundaryKeepsCrvmin) {
+    // F decreases along x1 only; its bound su = 0.1 lies on the trust region
+    // (delta = 0.1), and rounding puts the boundary a hair beyond it, so the
+    // search stops on the bound, with the held part of the step filling the
+    // trust region. No curvature was met along a step that no bound cut:
+    // crvmin stays -1.
+    Sections s = explicit_model({-1.0, 0.0}, {{0.0, 0.0}, {0.0, 0.0}});
+    s.su()(1) = 0.1;
+    TrResult r = run_trstep(s, 0.1);
+    EXPECT_EQ(r.xnew[0], 0.1);
+    EXPECT_EQ(r.xbdi[0], 1.0);
+    EXPECT_EQ(r.d[1], 0.0);
+    EXPECT_EQ(r.crvmin, -1.0);
+}
+
 TEST(TrustRegionStep, ZeroGradientGivesNoStep) {
     Sections s = explicit_model({0.0, 0.0}, {{1.0, 0.0}, {0.0, 1.0}});
     TrResult r = run_trstep(s, 1.0);
@@ -590,10 +605,12 @@ TEST(Rescue, RebuildsAConsistentSetAndModel) {
         bool duplicate;
         bool expect_new_values;
     };
+    int best_elsewhere = 0;  // cases whose best point was not point 1
     for (const Case& c : {Case{3, 7, 0.1, {}, false, false}, Case{3, 10, 0.25, {2}, true, true},
                           Case{4, 9, 0.05, {1}, false, false}, Case{2, 6, 0.4, {}, true, true},
                           Case{4, 15, 0.1, {3}, true, true}}) {
         RescueSetup r(make_start(c.n, c.npt, c.lower), c.duplicate);
+        if (r.in.kopt != 1) ++best_elsewhere;
         Initialised& in = r.in;
         Sections& s = in.s;
         const int kopt0 = in.kopt;
@@ -623,9 +640,11 @@ TEST(Rescue, RebuildsAConsistentSetAndModel) {
             EXPECT_EQ(s.sl()(i), sl0[static_cast<std::size_t>(i - 1)]);
             EXPECT_EQ(s.su()(i), su0[static_cast<std::size_t>(i - 1)]);
         }
-        // The old best point keeps its slot, at the base.
-        for (int j = 1; j <= c.n; ++j) EXPECT_EQ(s.xpt()(kopt0, j), 0.0);
-        EXPECT_EQ(s.fval()(kopt0), fbest);
+        // The old best point is point 1 now, at the base; the best point
+        // stays there unless a new value is lower.
+        for (int j = 1; j <= c.n; ++j) EXPECT_EQ(s.xpt()(1, j), 0.0);
+        EXPECT_EQ(s.fval()(1), fbest);
+        EXPECT_TRUE(kopt == 1 || s.fval()(kopt) < fbest) << "kopt " << kopt;
         // Values belong to their points; kopt is the least; the points are
         // in the box and distinct.
         for (int k = 1; k <= c.npt; ++k) {
@@ -638,8 +657,55 @@ TEST(Rescue, RebuildsAConsistentSetAndModel) {
             for (int l = 1; l < k; ++l) EXPECT_NE(s.point(k), s.point(l));
         }
         EXPECT_LT(bobyqa_testing::factor_error(s), 1e-9) << "n " << c.n << " npt " << c.npt;
-        EXPECT_LT(interpolation_error(s, kopt0), 1e-9) << "n " << c.n << " npt " << c.npt;
+        EXPECT_LT(interpolation_error(s, 1), 1e-9) << "n " << c.n << " npt " << c.npt;
     }
+    EXPECT_GE(best_elsewhere, 2);
+}
+
+TEST(Rescue, BestPointTakesSlotOneAndTheRestAreValuedInSlotOrder) {
+    // n = 2, npt = 5, every old point on the best one (point 3): none has a
+    // positive distance to be put back, so all four provisional points are
+    // valued, in the order of their slots 2..5: +-delta along x1, x2.
+    // F = (x1 - 0.5)^2 + 2 (x2 + 0.25)^2; the model starts flat.
+    Sections s(2, 5);
+    Vec x(2), xl(2, -1.0), xu(2, 1.0);
+    for (int i = 1; i <= 2; ++i) {
+        s.xbase()(i) = i == 1 ? 0.25 : -0.25;
+        s.xopt()(i) = 0.125;
+        s.sl()(i) = xl(i) - s.xbase()(i);
+        s.su()(i) = xu(i) - s.xbase()(i);
+        for (int k = 1; k <= 5; ++k) s.xpt()(k, i) = 0.125;
+    }
+    for (int k = 1; k <= 5; ++k) s.fval()(k) = k == 3 ? 0.046875 : 1.0;  // F at (0.375, -0.125)
+    std::vector<std::vector<double>> called;
+    BobyqaCalfun f = [&called](int, const Vec& v, double& fv) {
+        called.push_back({v(1), v(2)});
+        fv = (v(1) - 0.5) * (v(1) - 0.5) + 2.0 * (v(2) + 0.25) * (v(2) + 0.25);
+    };
+    Captured con;
+    int nf = 5, kopt = 3;
+    bobyqa_rescue(2, 5, x, xl, xu, 3, 100, s.xbase(), s.xpt(), s.fval(), s.xopt(), s.gopt(), s.hq(), s.pq(),
+                  s.bmat(), s.zmat(), s.ndim, s.sl(), s.su(), nf, 0.125, kopt, s.vlag(), BobyqaMat(s.w_.data(), 2, 2),
+                  s.scratch(2 * 2 + 2, 5), s.scratch(s.ndim + 2 + 2, 2 * 5 + 2 - 1), f, con.out);
+    const std::vector<std::vector<double>> want_calls = {{0.5, -0.125}, {0.375, 0.0}, {0.25, -0.125}, {0.375, -0.25}};
+    EXPECT_EQ(called, want_calls);
+    EXPECT_EQ(nf, 9);
+    const double want_y[5][2] = {{0, 0}, {0.125, 0}, {0, 0.125}, {-0.125, 0}, {0, -0.125}};
+    const double want_f[5] = {0.046875, 0.03125, 0.140625, 0.09375, 0.015625};
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(s.fval()(k), want_f[k - 1]) << "k " << k;
+        for (int j = 1; j <= 2; ++j) EXPECT_EQ(s.xpt()(k, j), want_y[k - 1][j - 1]) << "k " << k;
+    }
+    EXPECT_EQ(kopt, 5);
+    EXPECT_EQ(s.xbase()(1), 0.375);
+    EXPECT_EQ(s.xbase()(2), -0.125);
+    EXPECT_LT(bobyqa_testing::factor_error(s), 1e-12);
+    EXPECT_LT(interpolation_error(s, 1), 1e-12);
+    // The rescue's lines indent "The corresponding X is:" by four blanks.
+    const std::string first =
+        "\r\n    Function number     6    F =  3.1250000000D-02    The corresponding X is:\r\n"
+        "     5.000000D-01  -1.250000D-01\r\n";
+    EXPECT_EQ(con.text().substr(0, first.size()), first);
 }
 
 TEST(Rescue, CallLimitReturnsMinusOne) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,29 @@ TEST(BobyqaEntry, NptOutsideItsIntervalChangesNothing) {
             EXPECT_EQ(calls, 0);
             EXPECT_EQ(first(c.n, x), std::vector<double>(static_cast<std::size_t>(c.n), 0.5));
         }
+    }
+}
+
+TEST(BobyqaEntry, NegativeNOrShortArraysAreRejectedBeforeAnyWork) {
+    struct Case {
+        int n, npt, size;
+    };
+    // n = -2 with npt = 0 lies in the npt interval [n + 2, (n + 1)(n + 2)/2].
+    for (const Case& c : {Case{-2, 0, 0}, Case{-3, 1, 2}, Case{3, 7, 2}}) {
+        Captured con;
+        Vec x(c.size, 0.5), xl(c.size, -1.0), xu(c.size, 1.0);
+        int calls = 0;
+        EXPECT_THROW(BOBYQA(c.n, c.npt, x, xl, xu, 0.1, 1e-6, 3, 100,
+                            [&calls](int n, const Vec& v, double& f) {
+                                ++calls;
+                                sphere(n, v, f);
+                            },
+                            con.out),
+                     std::invalid_argument)
+            << "n " << c.n;
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(con.text(), "");
+        EXPECT_EQ(x.raw(), std::vector<double>(static_cast<std::size_t>(c.size), 0.5));
     }
 }
 

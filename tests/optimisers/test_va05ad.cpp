@@ -330,6 +330,40 @@ TEST(Va05, FirstStepShorterThanDstepIsLengthenedToDstep) {
     EXPECT_EQ(o.iprint, 0);
 }
 
+// The step bound: f = x - 10 from 0 with dstep 0.01 and dmax 1, except that
+// calls 3 and 8 return -25 and -24. By hand: the differences give J = 1 and
+// best point 0.01; the first step is the Cauchy step cut to dmax (call 3 at
+// 1.01). Its value is far worse than predicted, so the squared bound falls to
+// a quarter (step length 0.5) and Broyden's formula makes J = -15.01, whose
+// Marquardt step (length 0.666) exceeds the bound: call 4 is 0.01 - 0.5. That
+// value is poor again (bound length 0.25) and the revision restores J = 1:
+// call 5 is 0.01 + 0.25. Call 5 agrees with the prediction, but the growth
+// limit left at 1 by the poor value keeps the bound (call 6 at 0.51); after
+// that the squared bound grows four-fold per good value up to dmax (calls 7
+// and 8 are 0.5 and 1 further on). Call 8 repeats the pattern from the best
+// point 1.01 after good values had raised the growth limit: calls 9 to 13 are
+// 1.01 - 0.5, 1.01 + 0.25, + 0.5, + 1 and + 2.
+TEST(Va05, StepBoundShrinksAfterPoorValuesAndGrowsAgain) {
+    Case s;
+    s.m = 1;
+    s.n = 1;
+    int k = 0;
+    s.fn = [&k](const double* x, double* f) {
+        ++k;
+        f[0] = (k == 3) ? -25.0 : (k == 8 ? -24.0 : x[0] - 10.0);
+    };
+    s.x0 = {0.0};
+    s.dstep = 0.01;
+    s.dmax = 1.0;
+    s.acc = 1e-20;
+    const Outcome o = minimise(s);
+    const std::vector<double> trace = {0.0, 0.01, 1.01, -0.49, 0.26, 0.51, 1.01, 2.01, 0.51, 1.26, 1.51, 2.01, 3.01};
+    ASSERT_GE(o.points.size(), trace.size());
+    for (std::size_t c = 0; c < trace.size(); ++c) EXPECT_NEAR(o.points[c][0], trace[c], 1e-12) << "call " << c + 1;
+    EXPECT_NEAR(o.x[0], 10.0, 1e-9);
+    EXPECT_EQ(o.iprint, 0);
+}
+
 // Search directions and their ages keep the steps spanning the space. With
 // f = (x1 - 100, x2) from the origin the Jacobian estimate is diagonal and
 // every Marquardt or Cauchy step runs along x1, with length dmax = 1. By
