@@ -199,7 +199,7 @@ struct DepthCase {
 
 TEST_F(Inequality, PovertyDepthInsideTheTable) {
     const DepthCase cases[] = {
-        // j = 1: the part 0.05 of row 1 below 1.5, at the mid-point 1.25.
+        // j = 1: the 0.05 of row 1 that lies below 1.5, at the mid-point 1.25.
         {1.5, 1.25},
         // j = 2: row 1 at 1.5 (0.1), half of row 2 at 2.5 (0.1).
         {3.0, 2.0},
