@@ -45,11 +45,6 @@ struct Economy {
             x(i) = std::exp(std::log(a(1)) + (i - 1) * (std::log(a(24)) - std::log(a(1))) / 199);
         x(1) = a(1);
         x(200) = a(24);
-        auto& t = s.tabs;
-        for (Mat* m : {&t.exppdfu, &t.foodpdfu, &t.exppdfr, &t.foodpdfr}) m->assign(2200, 2);
-        t.aggfk3u.assign(200, 2);
-        t.aggfk3r.assign(200, 2);
-        for (Vec* v : {&t.xy2pts, &t.ydist, &t.kdist, &t.ydisth, &t.kmargh}) v->assign(200);
     }
     ~Economy() { fs::remove_all(dir); }
     void quiet() { console.str(""); }

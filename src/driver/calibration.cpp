@@ -18,8 +18,6 @@ constexpr int kNmKonvge = 3;           // convergence-check period
 constexpr int kNmKcount = 30;          // evaluation limit of the warm start
 constexpr double kSolverTol = 1e-10;   // tolerance of the equation solver
 
-std::vector<double> as_vector(const Vec& v) { return v.raw(); }
-
 // A calibrated slot must have a parameter to move: slot 1 needs the utility
 // switch and slot 14 the labour-tax switch at 0 or 1.
 void check_calibrated_slots(const State& s) {
@@ -96,7 +94,7 @@ void run_calibration(State& s, const ModelFn& model_fn) {
 
     std::vector<double> nm_step(static_cast<std::size_t>(ncal), kNmStep);
     std::vector<double> nm_xmin(static_cast<std::size_t>(ncal));
-    std::vector<double> x = as_vector(c.x);
+    std::vector<double> x = c.x.raw();
     double f = nm_objective(s, x, model_fn);
     s.out.line() << "heres the x and the f" << x << f;
 

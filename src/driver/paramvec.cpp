@@ -51,9 +51,6 @@ void form_infrastructure_gains(State& s) {
         if (in.infrastructure(i) > 0) any_positive = true;  // a NaN never compares greater
     }
     if (any_positive) {
-        in.infra_a = in.infrastructure(1);
-        in.infra_s = in.infrastructure(2);
-        in.infra_m = in.infrastructure(3);
         s.out.line() << "infragain (factor): agro serv manu" << in.infragain.raw();
         for (int i = 1; i <= 3; ++i) in.infragain(i) = 1 + in.infrastructure(i);
     } else {
@@ -138,9 +135,6 @@ void decode_parameters(State& s) {
     p.eqv53 = v(53);
     p.eqv54 = v(54);
     p.trf.UTRANSF = v(55);
-    p.trf.tr = v(55);
-    p.trf.tu = v(55);
-    p.trf.tf = v(55);
     p.eqv56 = v(56);
     out.line() << "first beta" << p.beta;
     out.line() << "erate" << s.pr.erate;

@@ -4,22 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "model/slots.hpp"
 #include "textio/files.hpp"
 
 namespace oilgem {
 
 namespace {
 
-constexpr std::size_t kPrefixLength = 100;
-
 // Slots whose target the model evaluation hits by an inner solve (root
 // search or update loop) rather than through the outer equation solver.
 constexpr std::array<int, 14> kInnerSolvedSlots = {4, 5, 16, 18, 19, 20, 21, 23, 24, 25, 26, 29, 34, 35};
-
-std::string trim_trailing_blanks(const std::string& s) {
-    std::size_t end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 // Reads n flags, one per line, and rejects anything but 0 or 1: a flag is
 // summed to count the calibrated slots, so another value would corrupt the
@@ -40,9 +34,7 @@ void read_flags(const std::string& path, IVec& flags, int n) {
 
 void read_reals(const std::string& path, Vec& values, int n) {
     textio::InputFile in(path);
-    const auto read = in.read_reals({textio::reals(1, 14, 9)}, n);
-    values.assign(n);
-    for (int i = 1; i <= n; ++i) values(i) = read[static_cast<std::size_t>(i - 1)];
+    values.raw() = in.read_reals({textio::reals(1, 14, 9)}, n);
 }
 
 }  // namespace
@@ -54,8 +46,8 @@ void take_path_prefix(State& s, int argc, const char* const* argv) {
         c.outdir_status = 1;
     } else {
         std::string arg = argv[1];
-        if (arg.size() > kPrefixLength) {
-            c.outdir = arg.substr(0, kPrefixLength);
+        if (arg.size() > textio::kPrefixLength) {
+            c.outdir = arg.substr(0, textio::kPrefixLength);
             c.outdir_status = -1;
         } else {
             c.outdir = arg;
@@ -63,7 +55,7 @@ void take_path_prefix(State& s, int argc, const char* const* argv) {
         }
     }
     s.out.line() << "incline command status" << std::int32_t{c.outdir_status};
-    s.out.line() << "inline command" << trim_trailing_blanks(c.outdir);
+    s.out.line() << "inline command" << textio::path_prefix(c.outdir);
 }
 
 void allocate_fixed_arrays(State& s) {
@@ -83,10 +75,10 @@ void allocate_fixed_arrays(State& s) {
 
 void form_slot_flags(State& s) {
     auto& c = s.cal;
-    c.conds.assign(kSlots, 0);
+    c.conds.assign(kNumSlots, 0);
     for (int j = 1; j <= kCaliFlags; ++j) c.conds(j) = c.cali_flags(j);
     for (int i = 1; i <= kEqbmFlags; ++i) c.conds(kCaliFlags + i) = c.eqbm_flags(i);
-    c.conds_alt.assign(kSlots, 0);
+    c.conds_alt.assign(kNumSlots, 0);
     for (int j : kInnerSolvedSlots) {
         c.conds_alt(j) = c.conds(j);
         c.conds(j) = 0;
@@ -102,8 +94,7 @@ void read_input_files(State& s) {
     s.out.line() << "conds" << c.conds.raw();
     s.out.line() << "conds_alt" << c.conds_alt.raw();
 
-    c.calidata.assign(kSlots);
-    c.calimodel.assign(kSlots);
+    c.calimodel.assign(kNumSlots);
     s.out.line() << "length of input is" << std::int32_t{kInputVecLength};
 
     read_reals(textio::file_name(c.outdir, "input_vec.txt"), c.input_vec, kInputVecLength);

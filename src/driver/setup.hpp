@@ -9,7 +9,6 @@ namespace oilgem {
 // Number of values of each input file.
 constexpr int kCaliFlags = 26;
 constexpr int kEqbmFlags = 11;
-constexpr int kSlots = 37;
 constexpr int kInputVecLength = 112;
 constexpr int kTargets = 26;
 

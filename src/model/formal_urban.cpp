@@ -129,7 +129,7 @@ void set_formal_inputs(State& s) {
     b.depi(2) = p.deltapubm;
     b.sector(1) = p.ipub;
     b.sector(2) = p.ipubm;
-    b.L1target = s.par.muu * s.stat.aggeubar;
+    b.L1target = b.L1;
     b.ur = s.pr.re + delta;
     b.uw = s.pr.w;
 }

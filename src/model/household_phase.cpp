@@ -32,27 +32,6 @@ double grid_gini(const Vec& mass, const Vec& grid) {
     return g;
 }
 
-// Tables of one worker type's pass: the caller of a distribution routine
-// provides them, the type's income masses starting from zero.
-void size_urban_tables(hhtables& t) {
-    t.exppdfu.assign(kDistRows, 2, 0.0);
-    t.foodpdfu.assign(kDistRows, 2, 0.0);
-    t.aggfk3u.assign(kDistAssets, 2, 0.0);
-    t.xy2pts.assign(kDistAssets, 0.0);
-    t.ydist.assign(kDistAssets, 0.0);
-    t.kdist.assign(kDistAssets, 0.0);
-    t.ydisth.assign(kDistAssets, 0.0);
-    t.kmargh.assign(kDistAssets, 0.0);
-}
-
-void size_rural_tables(hhtables& t) {
-    t.exppdfr.assign(kDistRows, 2, 0.0);
-    t.foodpdfr.assign(kDistRows, 2, 0.0);
-    t.aggfk3r.assign(kDistAssets, 2, 0.0);
-    t.ydisth.assign(kDistAssets, 0.0);
-    t.kmargh.assign(kDistAssets, 0.0);
-}
-
 }  // namespace
 
 void pool_consumption_tables(State& s) {
@@ -125,7 +104,6 @@ void household_phase(State& s) {
     s.out.line() << "ABOUT TO ENTER URBAN SOLVER OF DP";
     s.urb.allocate();
     urbanvfi(s);
-    size_urban_tables(t);
     urbandist(s);
     pool.ginifoodu = table_gini(t.foodpdfu);
     pool.giniyu = grid_gini(t.ydisth, t.xy2pts);
@@ -135,7 +113,6 @@ void household_phase(State& s) {
     // Rural worker households, on the income grid of the urban pass.
     s.rur.allocate();
     ruralvfi(s);
-    size_rural_tables(t);
     ruraldist(s);
     s.out.line() << "GETTING RURAL GINI";
     pool.ginifoodr = table_gini(t.foodpdfr);

@@ -11,7 +11,7 @@ namespace oilgem {
 
 namespace {
 
-constexpr int nz = 11;       // productivity states per worker type
+constexpr int nz = kDpStates;  // productivity states per worker type
 constexpr int nk2pts = 200;  // levels of the utility table
 
 // Largest total income over the states of one type; a state whose income is
@@ -167,11 +167,6 @@ void build_utility_table(State& s) {
 void income_loop_phase(State& s) {
     set_transfer_levels(s);
 
-    stateinc& si = s.sinc;
-    for (Vec* v : {&si.yothu, &si.yothr, &si.ymktr, &si.ymktu, &si.ytotr, &si.ytotu, &si.avtaxu, &si.avtaxr}) {
-        v->assign(nz, 0.0);
-    }
-
     // Schedule of this evaluation, always re-derived from its read-in values.
     taxset& t = s.par.tax;
     t.tauprog = t.tauprog0 * (1.0 - t.ptgap);
@@ -179,16 +174,16 @@ void income_loop_phase(State& s) {
     s.out.line() << "tauprog0 lamprog0 ptgap" << t.tauprog0 << t.lamprog0 << t.ptgap;
     s.out.line() << "tauprog  lamprog  ptgap" << t.tauprog << t.lamprog << t.ptgap;
     s.inc.sigcal_flag = 0;
-    s.inc.Ppow.assign(nz, nz);
 
+    // The income process sizes the per-state incomes and its work matrix.
     progressive_tax_loop(s);
     time_use_summaries(s);
     if (s.par.nonhom == 0) build_utility_table(s);
 
     // Total incomes served only the state-income Ginis; the urban dynamic
     // programme comes next.
-    si.ytotr.clear();
-    si.ytotu.clear();
+    s.sinc.ytotr.clear();
+    s.sinc.ytotu.clear();
     s.urb.allocate();
 }
 

@@ -30,10 +30,6 @@ double clamp_unit(double t) {
     return t < 1.0 ? t : 1.0;
 }
 
-std::vector<double> values(const Vec& v, int n) {
-    return std::vector<double>(v.raw().begin(), v.raw().begin() + n);
-}
-
 // Unit-interval mode: record the excess over [0, 1], clamp, then map the
 // coordinates through the slots' bounds.
 void map_unit_interval(State& s, Vec& xcopy, int n) {
@@ -56,7 +52,7 @@ void unpack_calibration_vector(State& s, Vec& xcopy, const double* x, int n) {
     }
     s.out.line() << kEquals;
     s.out.line() << " HI THIS IS THE NEW VALUE OF X, EMPTY? " << std::vector<double>(x, x + n);
-    s.out.line() << " HI THIS IS THE TRANSFORMED" << values(xcopy, n);
+    s.out.line() << " HI THIS IS THE TRANSFORMED" << xcopy.raw();
     s.out.line() << " HI THIS IS NCAL,np" << std::int32_t{c.ncal} << std::int32_t{n};
     s.out.line() << kEquals;
 
@@ -116,7 +112,7 @@ void print_closing_lines(State& s, const Vec& xcopy, int n, const double* fvec) 
     s.out.line() << "CALIDATA(25 27)" << c.calidata(25) << c.calidata(27);
     s.out.line() << "CALIMODEL(25 27)" << c.calimodel(25) << c.calimodel(27);
     if (c.ncal > 0) {
-        s.out.line() << "X" << values(xcopy, n);
+        s.out.line() << "X" << xcopy.raw();
         s.out.line() << "HERE IS THE NEW FVEC" << std::vector<double>(fvec, fvec + n);
     }
     s.out.line() << kDashes47;

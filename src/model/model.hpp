@@ -12,7 +12,8 @@ namespace oilgem {
 using EconomyPhases = std::function<void(State&)>;
 
 // The economy's phases in their order: income process and utility table,
-// then the households, the large farm and the pooled tables.
+// households and pooled tables, oil and public sectors, the formal urban
+// block, the accounts, inequality and aid, GDP three ways and the moments.
 void evaluate_economy(State& s);
 
 // The frame of one evaluation around the given phases and report: unpacking,

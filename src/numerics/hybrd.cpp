@@ -269,14 +269,18 @@ double enorm(int n, const double* x) {
 void fdjac1(const HybrdFcn& fcn, int n, Vec& x, const Vec& fvec, Mat& fjac,
             int ml, int mu, double epsfcn) {
     const double eps = std::sqrt(std::max(epsfcn, epsmch));
+    // Difference step for a coordinate at xj: relative, absolute at zero.
+    auto step = [eps](double xj) {
+        const double h = eps * std::fabs(xj);
+        return h == 0.0 ? eps : h;
+    };
     Vec fpert(n);  // F at the perturbed point
     const int msum = ml + mu + 1;
     if (msum >= n) {
         // Dense: one evaluation per column.
         for (int j = 1; j <= n; ++j) {
             const double temp = x(j);
-            double h = eps * std::fabs(temp);
-            if (h == 0.0) h = eps;
+            const double h = step(temp);
             x(j) = temp + h;
             fcn(n, x.data(), fpert.data());
             x(j) = temp;
@@ -289,15 +293,12 @@ void fdjac1(const HybrdFcn& fcn, int n, Vec& x, const Vec& fvec, Mat& fjac,
     for (int k = 1; k <= msum; ++k) {
         for (int j = k; j <= n; j += msum) {
             xsave(j) = x(j);
-            double h = eps * std::fabs(xsave(j));
-            if (h == 0.0) h = eps;
-            x(j) = xsave(j) + h;
+            x(j) = xsave(j) + step(xsave(j));
         }
         fcn(n, x.data(), fpert.data());
         for (int j = k; j <= n; j += msum) {
             x(j) = xsave(j);
-            double h = eps * std::fabs(xsave(j));
-            if (h == 0.0) h = eps;
+            const double h = step(xsave(j));
             for (int i = 1; i <= n; ++i) {
                 fjac(i, j) = 0.0;
                 if (i >= j - mu && i <= j + ml) fjac(i, j) = (fpert(i) - fvec(i)) / h;
@@ -536,8 +537,8 @@ void hybrd(const HybrdFcn& fcn, int n, std::vector<double>& x,
     copy_out(fvec, fv, n);
     copy_out(diag, dv, n);
     copy_out(qtf, qv, n);
-    for (std::size_t k = 0; k < fjsize; ++k) fjac[k] = fj.data()[k];
-    for (int k = 1; k <= lr; ++k) r[static_cast<std::size_t>(k - 1)] = rv(k);
+    std::copy_n(fj.data(), fjsize, fjac.begin());
+    copy_out(r, rv, lr);
 }
 
 void hybrd1(const HybrdFcn& fcn, int n, std::vector<double>& x,

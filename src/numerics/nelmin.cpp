@@ -51,21 +51,26 @@ void nelmin(const NelminFn& fn, int n, std::vector<double>& start,
     Vec pbar(n), pstar(n), p2star(n);
     std::vector<double> xs(un);  // the point handed to fn
 
-    auto eval = [&](const Vec& v) {
-        for (int i = 1; i <= n; ++i) xs[static_cast<std::size_t>(i - 1)] = v(i);
+    // The objective at the n values from v (a Vec or a vertex column of p).
+    auto eval = [&](const double* v) {
+        xs.assign(v, v + n);
         const double f = fn(xs);
         icount = icount + 1;
         return f;
     };
-    auto eval_vertex = [&](int j) {
-        for (int i = 1; i <= n; ++i) xs[static_cast<std::size_t>(i - 1)] = p(i, j);
-        const double f = fn(xs);
-        icount = icount + 1;
-        return f;
-    };
+    auto eval_vertex = [&](int j) { return eval(&p(1, j)); };
     auto take = [&](int ihi, const Vec& v, double yv) {
         for (int i = 1; i <= n; ++i) p(i, ihi) = v(i);
         y(ihi) = yv;
+    };
+    // The trial point p2star replaces the worst vertex when it is at least
+    // as good as the reflection, otherwise the reflection does.
+    auto take_better = [&](int ihi, double y2star, double ystar) {
+        if (y2star <= ystar) {
+            take(ihi, p2star, y2star);
+        } else {
+            take(ihi, pstar, ystar);
+        }
     };
 
     icount = 0;
@@ -111,17 +116,12 @@ void nelmin(const NelminFn& fn, int n, std::vector<double>& start,
             // Reflection of the worst vertex through the centroid (with the
             // coefficient 1 this is exactly (pbar + pbar) - p).
             for (int i = 1; i <= n; ++i) pstar(i) = (1.0 + rcoeff) * pbar(i) - rcoeff * p(i, ihi);
-            const double ystar = eval(pstar);
+            const double ystar = eval(pstar.data());
 
             if (ystar < ylo) {
                 // Better than the best: try going further.
                 for (int i = 1; i <= n; ++i) p2star(i) = pbar(i) + ecoeff * (pstar(i) - pbar(i));
-                const double y2star = eval(p2star);
-                if (y2star <= ystar) {
-                    take(ihi, p2star, y2star);
-                } else {
-                    take(ihi, pstar, ystar);
-                }
+                take_better(ihi, eval(p2star.data()), ystar);
             } else {
                 int l = 0;
                 for (int i = 1; i <= nn; ++i) {
@@ -132,7 +132,7 @@ void nelmin(const NelminFn& fn, int n, std::vector<double>& start,
                 } else if (l == 0) {
                     // Worse than every vertex: contract toward the worst one.
                     for (int i = 1; i <= n; ++i) p2star(i) = pbar(i) + ccoeff * (p(i, ihi) - pbar(i));
-                    const double y2star = eval(p2star);
+                    const double y2star = eval(p2star.data());
                     if (y(ihi) < y2star) {
                         // Even that fails: shrink the simplex toward the best vertex.
                         for (int j = 1; j <= nn; ++j) {
@@ -147,12 +147,7 @@ void nelmin(const NelminFn& fn, int n, std::vector<double>& start,
                 } else {
                     // Better than the worst only: contract on the reflected side.
                     for (int i = 1; i <= n; ++i) p2star(i) = pbar(i) + ccoeff * (pstar(i) - pbar(i));
-                    const double y2star = eval(p2star);
-                    if (y2star <= ystar) {
-                        take(ihi, p2star, y2star);
-                    } else {
-                        take(ihi, pstar, ystar);
-                    }
+                    take_better(ihi, eval(p2star.data()), ystar);
                 }
             }
 

@@ -5,31 +5,18 @@
 #include <cmath>
 #include <vector>
 
+#include "optimisers/bobyqa_lagrange.hpp"
+
 namespace oilgem {
 
 void bobyqa_altstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaMat bmat, BobyqaMat zmat,
                     [[maybe_unused]] int ndim, BobyqaVec sl, BobyqaVec su, int kopt, int knew, double adelt,
                     BobyqaVec xnew, BobyqaVec xalt, double& alpha, double& cauchy, BobyqaVec glag,
                     BobyqaVec hcol, BobyqaVec w) {
-    const int nptm = npt - n - 1;
-
-    // Column knew of Z Z^T: the implicit second-derivative weights of the
-    // knew-th Lagrange function.
-    for (int k = 1; k <= npt; ++k) hcol(k) = 0.0;
-    for (int j = 1; j <= nptm; ++j) {
-        const double temp = zmat(knew, j);
-        for (int k = 1; k <= npt; ++k) hcol(k) += temp * zmat(k, j);
-    }
+    // The knew-th Lagrange function: its implicit second-derivative weights
+    // (column knew of Z Z^T) and its gradient at the best point.
+    bobyqa_lagrange_function(n, npt, xpt, xopt, bmat, zmat, knew, hcol, glag);
     alpha = hcol(knew);
-
-    // Gradient of the knew-th Lagrange function at the best point.
-    for (int i = 1; i <= n; ++i) glag(i) = bmat(knew, i);
-    for (int k = 1; k <= npt; ++k) {
-        double yx = 0.0;
-        for (int j = 1; j <= n; ++j) yx += xpt(k, j) * xopt(j);
-        const double temp = hcol(k) * yx;
-        for (int i = 1; i <= n; ++i) glag(i) += temp * xpt(k, i);
-    }
 
     // Search along the lines from the best point through the other
     // interpolation points for the largest predicted denominator.

@@ -1,10 +1,7 @@
 // Console lines of the bound-constrained minimiser.
 #include "optimisers/bobyqa_console.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
+#include "optimisers/d_exponent_field.hpp"
 #include "textio/fixed.hpp"
 
 namespace oilgem {
@@ -13,49 +10,23 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-std::string justify(const std::string& s, int w) {
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-}
+// Every number of these lines has one digit before the point.
+std::string sci(double x, int w, int d) { return d_exponent_field(x, w, d, DMantissa::LeadingDigit); }
 
 // "Least value of F =" line and the list of the point that gives it.
 std::string least_value_lines(double f, const std::vector<double>& x) {
-    std::string s = "    Least value of F =" + bobyqa_sci_field(f, 23, 15) +
+    std::string s = "    Least value of F =" + sci(f, 23, 15) +
                     "         The corresponding X is:" + kEol;
     return s + bobyqa_point_list(x);
 }
 
 }  // namespace
 
-std::string bobyqa_sci_field(double x, int w, int d) {
-    if (std::isnan(x)) return justify("NaN", w);
-    if (std::isinf(x)) return justify(x < 0.0 ? "-Infinity" : "Infinity", w);
-
-    // glibc's %e gives the correctly rounded d.ddd mantissa (ties to even on
-    // the exact binary value) and the matching decimal exponent.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", d, std::fabs(x));
-    const std::string s(buf);
-    const std::size_t e = s.find('e');
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    const int mag = std::abs(exponent);
-    char ebuf[16];
-    if (mag <= 99)
-        std::snprintf(ebuf, sizeof ebuf, "D%c%02d", exponent < 0 ? '-' : '+', mag);
-    else
-        std::snprintf(ebuf, sizeof ebuf, "%c%03d", exponent < 0 ? '-' : '+', mag);
-    // A zero of either sign is written without a sign.
-    std::string field = (x < 0.0) ? "-" : "";
-    field += s.substr(0, e);
-    field += ebuf;
-    return justify(field, w);
-}
-
 std::string bobyqa_point_list(const std::vector<double>& values) {
     std::string out;
     for (std::size_t i = 0; i < values.size(); i += 5) {
         out += "  ";
-        for (std::size_t k = i; k < values.size() && k < i + 5; ++k) out += bobyqa_sci_field(values[k], 15, 6);
+        for (std::size_t k = i; k < values.size() && k < i + 5; ++k) out += sci(values[k], 15, 6);
         out += kEol;
     }
     return out;
@@ -88,7 +59,7 @@ void bobyqa_print_no_model_reduction(textio::Console& out) {
 void bobyqa_print_function_value(textio::Console& out, int nf, double f,
                                  const std::vector<double>& x, BobyqaCaller caller) {
     std::string s = std::string(kEol) + "    Function number" + textio::fixed_int(nf, 6) + "    F =" +
-                    bobyqa_sci_field(f, 18, 10) +
+                    sci(f, 18, 10) +
                     (caller == BobyqaCaller::Iterate ? "   The corresponding X is:"
                                                      : "    The corresponding X is:") +
                     kEol;
@@ -98,7 +69,7 @@ void bobyqa_print_function_value(textio::Console& out, int nf, double f,
 void bobyqa_print_new_rho(textio::Console& out, double rho, int nf, double fopt,
                           const std::vector<double>& xopt, int iprint) {
     std::string s = iprint == 3 ? std::string(kEol) + kEol : std::string(kEol);
-    s += "    New RHO =" + bobyqa_sci_field(rho, 11, 4) + "     Number of" + " function values =" +
+    s += "    New RHO =" + sci(rho, 11, 4) + "     Number of" + " function values =" +
          textio::fixed_int(nf, 6) + kEol;
     out.write_raw(s + least_value_lines(fopt, xopt));
 }

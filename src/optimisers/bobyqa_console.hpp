@@ -1,11 +1,9 @@
 // Console lines of the bound-constrained minimiser.
 //
 // All are fixed-layout lines (no leading blank, CR LF) built from text,
-// integer fields and scaled scientific fields: one digit before the point
-// (non-zero unless the value is zero), d decimals, the letter D, the
-// exponent's sign and two digits -- or, beyond an exponent of 99, no letter
-// and three digits -- right-justified in w columns. A point list writes the
-// values five to a line, each line two blanks and up to five fields (15, 6).
+// integer fields and D-exponent fields with one digit before the point
+// (d_exponent_field.hpp). A point list writes the values five to a line,
+// each line two blanks and up to five fields (15, 6).
 #pragma once
 
 #include <string>
@@ -14,10 +12,6 @@
 #include "textio/console.hpp"
 
 namespace oilgem {
-
-// Scaled scientific field of width w with d decimals (correctly rounded;
-// NaN and infinities as words; w asterisks when the field is too narrow).
-std::string bobyqa_sci_field(double x, int w, int d);
 
 // The lines of a point list for the given values (none for an empty list).
 std::string bobyqa_point_list(const std::vector<double>& values);

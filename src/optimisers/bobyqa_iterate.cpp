@@ -41,13 +41,6 @@ double dot(int n, BobyqaVec a, BobyqaVec b) {
     return s;
 }
 
-// Scalar product of row k of xpt with v.
-double row_dot(int n, BobyqaMat xpt, int k, BobyqaVec v) {
-    double s = 0.0;
-    for (int j = 1; j <= n; ++j) s += xpt(k, j) * v(j);
-    return s;
-}
-
 // Squared distance of row k of xpt from v.
 double row_distsq(int n, BobyqaMat xpt, int k, BobyqaVec v) {
     double s = 0.0;
@@ -158,6 +151,14 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
         return true;
     };
 
+    // A denominator lost to cancellation: rebuild the interpolation set,
+    // unless no value has come since the last rebuild.
+    auto rescue_or_cancel = [&]() {
+        if (nf > nresc) return Stage::Rescue;
+        if (iprint >= 1) bobyqa_print_cancellation(out);
+        return Stage::Finish;
+    };
+
     Stage stage = Stage::RefreshGradient;
     if (nf < npt) {
         if (iprint >= 1) bobyqa_print_maxfun_reached(out);
@@ -169,20 +170,8 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
         switch (stage) {
             case Stage::RefreshGradient: {
                 if (kopt != kbase) {
-                    int ih = 0;
-                    for (int j = 1; j <= n; ++j) {
-                        for (int i = 1; i <= j; ++i) {
-                            ++ih;
-                            if (i < j) gopt(j) += hq(ih) * xopt(i);
-                            gopt(i) += hq(ih) * xopt(j);
-                        }
-                    }
-                    if (nf > npt) {
-                        for (int k = 1; k <= npt; ++k) {
-                            const double temp = pq(k) * row_dot(n, xpt, k, xopt);
-                            for (int i = 1; i <= n; ++i) gopt(i) += temp * xpt(k, i);
-                        }
-                    }
+                    bobyqa_add_explicit_times(n, hq, xopt, gopt);
+                    if (nf > npt) bobyqa_add_implicit_times(n, npt, xpt, pq, xopt, gopt);
                 }
                 stage = Stage::TrustRegion;
                 break;
@@ -261,21 +250,11 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                         break;  // the same stage again, for the Cauchy point
                     }
                     if (denom <= 0.5 * tau * tau) {
-                        if (nf > nresc) {
-                            stage = Stage::Rescue;
-                        } else {
-                            if (iprint >= 1) bobyqa_print_cancellation(out);
-                            stage = Stage::Finish;
-                        }
+                        stage = rescue_or_cancel();
                         break;
                     }
                 } else if (!choose_knew(xopt, false)) {
-                    if (nf > nresc) {
-                        stage = Stage::Rescue;
-                    } else {
-                        if (iprint >= 1) bobyqa_print_cancellation(out);
-                        stage = Stage::Finish;
-                    }
+                    stage = rescue_or_cancel();
                     break;
                 }
                 stage = Stage::NewValue;
@@ -380,10 +359,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                         for (int k = 1; k <= npt; ++k) s += bmat(k, i) * vlag(k);
                         gint(i) = s;
                     }
-                    for (int k = 1; k <= npt; ++k) {
-                        const double temp = w(k) * row_dot(n, xpt, k, xopt);
-                        for (int i = 1; i <= n; ++i) gint(i) += temp * xpt(k, i);
-                    }
+                    bobyqa_add_implicit_times(n, npt, xpt, w, xopt, gint);
                     const double gqsq = projected_sq(n, gopt, xopt, sl, su);
                     const double gisq = projected_sq(n, gint, xopt, sl, su);
                     ++itest;

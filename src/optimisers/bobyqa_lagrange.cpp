@@ -1,6 +1,8 @@
 // Lagrange values of a trial point for the bound-constrained minimiser.
 #include "optimisers/bobyqa_lagrange.hpp"
 
+#include "optimisers/bobyqa_model.hpp"
+
 namespace oilgem {
 
 void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, double xoptsq, BobyqaMat bmat,
@@ -48,6 +50,18 @@ void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, doubl
     }
     beta = dx * dx + dd * (xoptsq + 2.0 * dx + 0.5 * dd) - zsum - bsum;
     vlag(kopt) += 1.0;
+}
+
+void bobyqa_lagrange_function(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaMat bmat, BobyqaMat zmat,
+                              int knew, BobyqaVec hcol, BobyqaVec glag) {
+    const int nptm = npt - n - 1;
+    for (int k = 1; k <= npt; ++k) hcol(k) = 0.0;
+    for (int j = 1; j <= nptm; ++j) {
+        const double temp = zmat(knew, j);
+        for (int k = 1; k <= npt; ++k) hcol(k) += temp * zmat(k, j);
+    }
+    for (int i = 1; i <= n; ++i) glag(i) = bmat(knew, i);
+    bobyqa_add_implicit_times(n, npt, xpt, hcol, xopt, glag);
 }
 
 }  // namespace oilgem

@@ -15,4 +15,10 @@ namespace oilgem {
 void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, double xoptsq, BobyqaMat bmat,
                             BobyqaMat zmat, BobyqaVec d, int kopt, BobyqaVec vlag, double& beta, BobyqaVec w);
 
+// The knew-th Lagrange function: hcol(1..npt), column knew of Z Z^T (its
+// implicit second-derivative weights), and glag(1..n), its gradient at the
+// best point xopt.
+void bobyqa_lagrange_function(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaMat bmat, BobyqaMat zmat,
+                              int knew, BobyqaVec hcol, BobyqaVec glag);
+
 }  // namespace oilgem

@@ -3,25 +3,44 @@
 
 namespace oilgem {
 
-void bobyqa_hess_times(int n, int npt, BobyqaMat xpt, BobyqaVec hq, BobyqaVec pq,
-                       BobyqaVec v, BobyqaVec hv) {
-    for (int i = 1; i <= n; ++i) hv(i) = 0.0;
-    // Implicit part: each point contributes pq_k (y_k . v) y_k.
+void bobyqa_add_implicit_times(int n, int npt, BobyqaMat xpt, BobyqaVec c, BobyqaVec v, BobyqaVec g) {
     for (int k = 1; k <= npt; ++k) {
         double yv = 0.0;
         for (int j = 1; j <= n; ++j) yv += xpt(k, j) * v(j);
-        const double temp = pq(k) * yv;
-        for (int i = 1; i <= n; ++i) hv(i) += temp * xpt(k, i);
+        const double temp = c(k) * yv;
+        for (int i = 1; i <= n; ++i) g(i) += temp * xpt(k, i);
     }
-    // Explicit part, packed by columns of its upper triangle.
+}
+
+void bobyqa_add_explicit_times(int n, BobyqaVec hq, BobyqaVec v, BobyqaVec g) {
+    // Packed by columns of its upper triangle.
     int ih = 0;
     for (int j = 1; j <= n; ++j) {
         for (int i = 1; i <= j; ++i) {
             ++ih;
-            if (i < j) hv(j) += hq(ih) * v(i);
-            hv(i) += hq(ih) * v(j);
+            if (i < j) g(j) += hq(ih) * v(i);
+            g(i) += hq(ih) * v(j);
         }
     }
+}
+
+void bobyqa_make_explicit(int n, BobyqaMat xpt, int k, double weight, BobyqaVec hq) {
+    int ih = 0;
+    for (int j = 1; j <= n; ++j) {
+        const double temp = weight * xpt(k, j);
+        for (int i = 1; i <= j; ++i) {
+            ++ih;
+            hq(ih) += temp * xpt(k, i);
+        }
+    }
+}
+
+void bobyqa_hess_times(int n, int npt, BobyqaMat xpt, BobyqaVec hq, BobyqaVec pq,
+                       BobyqaVec v, BobyqaVec hv) {
+    for (int i = 1; i <= n; ++i) hv(i) = 0.0;
+    // Implicit part: each point contributes pq_k (y_k . v) y_k.
+    bobyqa_add_implicit_times(n, npt, xpt, pq, v, hv);
+    bobyqa_add_explicit_times(n, hq, v, hv);
 }
 
 }  // namespace oilgem

@@ -22,6 +22,20 @@ inline int bobyqa_packed(int i, int j) { return i + j * (j - 1) / 2; }
 void bobyqa_hess_times(int n, int npt, BobyqaMat xpt, BobyqaVec hq, BobyqaVec pq,
                        BobyqaVec v, BobyqaVec hv);
 
+// g += sum_k c(k) (y_k . v) y_k over the interpolation points y_k: the
+// product with v of an implicit second-derivative matrix with weights c
+// (the model's pq, or those of a Lagrange function). v and g must not
+// overlap.
+void bobyqa_add_implicit_times(int n, int npt, BobyqaMat xpt, BobyqaVec c, BobyqaVec v, BobyqaVec g);
+
+// g += hq v for the explicit second derivatives hq. v and g must not
+// overlap.
+void bobyqa_add_explicit_times(int n, BobyqaVec hq, BobyqaVec v, BobyqaVec g);
+
+// Moves the implicit term weight y_k y_k^T of point k into the explicit
+// second derivatives hq; the caller clears the point's implicit weight.
+void bobyqa_make_explicit(int n, BobyqaMat xpt, int k, double weight, BobyqaVec hq);
+
 // Sets the caller's point x(1..n) to base + displacement, clipped to the
 // box; a displacement exactly on a step bound puts the coordinate exactly on
 // the bound, so that rounding in base + displacement never moves a point off

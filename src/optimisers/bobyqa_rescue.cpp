@@ -66,14 +66,7 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
     // exchanged freely below.
     for (int k = 1; k <= npt; ++k) {
         if (pq(k) == 0.0) continue;
-        int ih = 0;
-        for (int j = 1; j <= n; ++j) {
-            const double temp = pq(k) * xpt(k, j);
-            for (int i = 1; i <= j; ++i) {
-                ++ih;
-                hq(ih) += temp * xpt(k, i);
-            }
-        }
+        bobyqa_make_explicit(n, xpt, k, pq(k), hq);
         pq(k) = 0.0;
     }
 

@@ -19,11 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "optimisers/d_exponent_field.hpp"
 #include "optimisers/mb11ad.hpp"
 #include "textio/fixed.hpp"
 
@@ -36,41 +36,6 @@ std::size_t va05_work_size(int m, int n) {
 }
 
 namespace va05_detail {
-
-std::string sci_field(double x, int w, int d) {
-    auto justify = [w](const std::string& s) {
-        if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-        return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-    };
-    if (std::isnan(x)) return justify("NaN");
-    if (std::isinf(x)) return justify(x < 0 ? "-Infinity" : "Infinity");
-
-    std::string digits;
-    int exponent = 0;
-    if (x == 0.0) {
-        digits.assign(static_cast<std::size_t>(d), '0');
-    } else {
-        // d.ddd...e+xx, correctly rounded to d significant digits; the field's
-        // mantissa 0.ddd... has the exponent one higher.
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(x));
-        const std::string s(buf);
-        const std::size_t e = s.find('e');
-        digits = s.substr(0, 1);
-        if (d > 1) digits += s.substr(2, e - 2);
-        exponent = std::atoi(s.c_str() + e + 1) + 1;
-    }
-    std::string field = (x < 0.0) ? "-0." : "0.";
-    field += digits;
-    const int mag = std::abs(exponent);
-    char ebuf[16];
-    if (mag <= 99)
-        std::snprintf(ebuf, sizeof ebuf, "D%c%02d", exponent < 0 ? '-' : '+', mag);
-    else
-        std::snprintf(ebuf, sizeof ebuf, "%c%03d", exponent < 0 ? '-' : '+', mag);
-    field += ebuf;
-    return justify(field);
-}
 
 bool revise_jacobian_and_inverse(int m, int n, double* jac, double* inv, const double* s, const double* y,
                                  double mpar, double mparsq, double* t, double* vz) {
@@ -145,7 +110,7 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string sci(double x) { return va05_detail::sci_field(x, 17, 8); }
+std::string sci(double x) { return d_exponent_field(x, 17, 8, DMantissa::Fraction); }
 
 std::string count5(int v) { return textio::fixed_int(v, 5); }
 

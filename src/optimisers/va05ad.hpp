@@ -60,12 +60,6 @@ void VA05AD(const Va05Calfun& calfun, int m, int n, std::vector<double>& f,
 
 namespace va05_detail {
 
-// Scientific field of width w with d decimals and the letter D before the
-// exponent: "0.", d digits, "D", the exponent's sign and two digits (three
-// digits without the letter beyond 99), a minus sign before a negative
-// value, right-justified; correctly rounded.
-std::string sci_field(double x, int w, int d);
-
 // Broyden's revision of the Jacobian estimate J by the step s (n values) and
 // the change y of the residuals (m values), J := J + ((y - J s)/|s|^2) s^T, and
 // the matching rank-one revision of G = (J^T J + mpar^2 I)^-1 [J^T, mpar I].

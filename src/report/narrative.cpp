@@ -15,55 +15,22 @@ namespace oilgem {
 
 namespace {
 
+using narrative::own_labour;
 using narrative::pooled_mean;
 using narrative::pooled_sd;
+using narrative::revenue_without_oil;
+using narrative::rural_market_labour;
 using narrative::state_corr;
 using narrative::state_max;
 using narrative::state_mean;
 using narrative::state_min;
 using narrative::state_sd;
 using narrative::total_income;
+using narrative::urban_market_labour;
 
 // Printed where the narrative names a quantity the model does not compute.
 constexpr std::int32_t kNotComputed32 = -1;
 constexpr std::int64_t kNotComputed64 = -1;
-
-// Government revenue without the oil share.
-double revenue(const State& s) { return s.gov.vattax0 + s.gov.personaltax + s.gov.businesstax; }
-
-// Effective labour per worker of a type, in the market and at home
-// (own farming or own services), each formula in its own order of terms.
-double rural_market_labour(const State& s) {
-    const incproc& c = s.inc;
-    double sum = 0.0, mass = 0.0;
-    for (int i = 1; i <= narrative::kStates; ++i) sum += c.lmr(i) * c.pir(i) * c.xzptsr(i);
-    for (int i = 1; i <= narrative::kStates; ++i) mass += c.pir(i);
-    return sum / mass;
-}
-
-double rural_home_labour(const State& s) {
-    const incproc& c = s.inc;
-    double sum = 0.0, mass = 0.0;
-    for (int i = 1; i <= narrative::kStates; ++i) sum += (1.0 - c.lmr(i)) * c.xzptsr(i) * c.pir(i);
-    for (int i = 1; i <= narrative::kStates; ++i) mass += c.pir(i);
-    return sum / mass;
-}
-
-double urban_market_labour(const State& s) {
-    const incproc& c = s.inc;
-    double sum = 0.0, mass = 0.0;
-    for (int i = 1; i <= narrative::kStates; ++i) sum += c.lmu(i) * c.xzptsu(i) * c.piu(i);
-    for (int i = 1; i <= narrative::kStates; ++i) mass += c.piu(i);
-    return sum / mass;
-}
-
-double urban_home_labour(const State& s) {
-    const incproc& c = s.inc;
-    double sum = 0.0, mass = 0.0;
-    for (int i = 1; i <= narrative::kStates; ++i) sum += (1.0 - c.lmu(i)) * c.xzptsu(i) * c.piu(i);
-    for (int i = 1; i <= narrative::kStates; ++i) mass += c.piu(i);
-    return sum / mass;
-}
 
 // Statements 1-17: population, market time, incomes and productivity shocks.
 void households_and_shocks(State& s, int n) {
@@ -264,17 +231,18 @@ void taxes_and_revenue(State& s, int n) {
     const govacc& g = s.gov;
     const double pa = s.pr.pa;
     const double output = s.nat.output;
+    const double revenue = revenue_without_oil(g);
     switch (n) {
     case 38:
         // VAT and labour tax paid by worker households, share of revenue.
         s.out.line() << "The share of fiscal revenue paid by workholds is"
                      << (t.taua * pa * (par.muu * a.aggcau + par.mur * a.aggcar) + t.taum * (par.muu * a.aggcmu + par.mur * a.aggcmr) +
                          g.personaltax) /
-                            revenue(s);
+                            revenue;
         break;
     case 39:
-        s.out.line() << "The tax revenue paid by rural and urban workholds is" << par.mur * s.stat.progtaxr / revenue(s)
-                     << par.muu * s.stat.progtaxu / revenue(s);
+        s.out.line() << "The tax revenue paid by rural and urban workholds is" << par.mur * s.stat.progtaxr / revenue
+                     << par.muu * s.stat.progtaxu / revenue;
         break;
     case 40:
         s.out.line() << "The average tax burden of rural and urban workholds, as a share of their end-of-period wealth, is" << kNotComputed32;
@@ -286,7 +254,7 @@ void taxes_and_revenue(State& s, int n) {
         s.out.line() << "We now look at the efficiency with which the taxes are collected. This follows from the parameterization chosen:";
         break;
     case 43:
-        s.out.line() << "Under these instruments, total government revenue as a share of GDP is equal to" << revenue(s) / output;
+        s.out.line() << "Under these instruments, total government revenue as a share of GDP is equal to" << revenue / output;
         break;
     case 44:
         s.out.line() << "The breakdown of revenue by households and firms is" << (g.vattax0 + g.personaltax) / output
@@ -319,16 +287,18 @@ void taxes_and_revenue(State& s, int n) {
 
 // Statements 49-60: effective labour, tax rates by state and Ginis.
 void labour_taxes_and_ginis(State& s, int n) {
+    const incproc& c = s.inc;
     const stateinc& y = s.sinc;
     switch (n) {
     case 49:
         s.out.line() << "labor in the market, labor at home";
         break;
     case 50:
-        s.out.line() << "rural" << rural_market_labour(s) << rural_home_labour(s);
+        // Effective labour per worker, in the market and at home.
+        s.out.line() << "rural" << rural_market_labour(c) << own_labour(c.lmr, c.xzptsr, c.pir);
         break;
     case 51:
-        s.out.line() << "urban" << urban_market_labour(s) << urban_home_labour(s);
+        s.out.line() << "urban" << urban_market_labour(c) << own_labour(c.lmu, c.xzptsu, c.piu);
         break;
     case 52:
         s.out.line() << "average tax by skill level Urban";

@@ -81,4 +81,24 @@ Vec total_income(const Vec& ymkt, const Vec& yoth) {
     return y;
 }
 
+double rural_market_labour(const incproc& ip) {
+    double sum = 0.0;
+    for (int i = 1; i <= kStates; ++i) sum += ip.lmr(i) * ip.pir(i) * ip.xzptsr(i);
+    return sum / mass(ip.pir);
+}
+
+double urban_market_labour(const incproc& ip) {
+    double sum = 0.0;
+    for (int i = 1; i <= kStates; ++i) sum += ip.lmu(i) * ip.xzptsu(i) * ip.piu(i);
+    return sum / mass(ip.piu);
+}
+
+double own_labour(const Vec& lm, const Vec& z, const Vec& p) {
+    double sum = 0.0;
+    for (int i = 1; i <= kStates; ++i) sum += (1 - lm(i)) * z(i) * p(i);
+    return sum / mass(p);
+}
+
+double revenue_without_oil(const govacc& g) { return g.vattax0 + g.personaltax + g.businesstax; }
+
 }  // namespace oilgem::narrative

@@ -1,10 +1,13 @@
 // Statistics over the productivity states of one worker type, as the
-// narrative report prints them. Each is weighted by the type's invariant
-// distribution p; every sum starts from 0 and adds the states in index
-// order, so the printed values do not depend on how the caller stored them.
+// narrative report prints them and the statistics vector stores them. Each
+// is weighted by the type's invariant distribution p; every sum starts from
+// 0 and adds the states in index order, so the printed values do not depend
+// on how the caller stored them.
 #pragma once
 
+#include "state/accounts.hpp"
 #include "state/arrays.hpp"
+#include "state/household.hpp"
 
 namespace oilgem::narrative {
 
@@ -33,5 +36,16 @@ double state_max(const Vec& v);
 
 // Per-state total income: market plus non-market income.
 Vec total_income(const Vec& ymkt, const Vec& yoth);
+
+// Effective labour per worker of a type, Sum(weights) / Sum(p): market
+// labour lm z and own-production labour (own farming or own services)
+// (1 - lm) z, each weighted by the state's mass. The rural market sum
+// multiplies in the order lm p z, the others lm z p.
+double rural_market_labour(const incproc& ip);
+double urban_market_labour(const incproc& ip);
+double own_labour(const Vec& lm, const Vec& z, const Vec& p);
+
+// Government revenue without the oil share.
+double revenue_without_oil(const govacc& g);
 
 }  // namespace oilgem::narrative

@@ -5,15 +5,18 @@
 
 namespace oilgem::report {
 
-using narrative::kStates;
+using narrative::own_labour;
 using narrative::pooled_mean;
 using narrative::pooled_sd;
+using narrative::revenue_without_oil;
+using narrative::rural_market_labour;
 using narrative::state_corr;
 using narrative::state_max;
 using narrative::state_mean;
 using narrative::state_min;
 using narrative::state_sd;
 using narrative::total_income;
+using narrative::urban_market_labour;
 
 namespace {
 
@@ -37,37 +40,9 @@ double break_even_manufacturing_capital(const State& s) {
     return std::pow(lhs / mpk, -1.5873015873015872);
 }
 
-// Government revenue without the oil share.
-double revenue_without_oil(const State& s) { return s.gov.vattax0 + s.gov.personaltax + s.gov.businesstax; }
-
 // Rural over urban mean market income.
 double rural_urban_market_income(const State& s) {
     return state_mean(s.sinc.ymktr, s.inc.pir) / state_mean(s.sinc.ymktu, s.inc.piu);
-}
-
-// Effective labour per worker, sum(weights) / sum(p): market labour
-// lm*z and own-production labour (1 - lm)*z, each weighted by the state's
-// mass. The rural market sum multiplies in the order lm p z, the others
-// lm z p, as the accounts write them.
-double rural_market_labour(const incproc& ip) {
-    double num = 0.0, den = 0.0;
-    for (int i = 1; i <= kStates; ++i) num += ip.lmr(i) * ip.pir(i) * ip.xzptsr(i);
-    for (int i = 1; i <= kStates; ++i) den += ip.pir(i);
-    return num / den;
-}
-
-double own_labour(const Vec& lm, const Vec& z, const Vec& p) {
-    double num = 0.0, den = 0.0;
-    for (int i = 1; i <= kStates; ++i) num += (1 - lm(i)) * z(i) * p(i);
-    for (int i = 1; i <= kStates; ++i) den += p(i);
-    return num / den;
-}
-
-double urban_market_labour(const incproc& ip) {
-    double num = 0.0, den = 0.0;
-    for (int i = 1; i <= kStates; ++i) num += ip.lmu(i) * ip.xzptsu(i) * ip.piu(i);
-    for (int i = 1; i <= kStates; ++i) den += ip.piu(i);
-    return num / den;
 }
 
 }  // namespace
@@ -93,6 +68,7 @@ void fill_allstats_economy(State& s) {
     const prices& pr = s.pr;
     const double out = n.output;
     const double muu = par.muu, mur = par.mur, muf = par.muf;
+    const double pub_inv = public_investment_share(s);
 
     // Output and its composition.
     a(1) = out;
@@ -113,7 +89,7 @@ void fill_allstats_economy(State& s) {
     a(14) = pr.pa * n.aggca / out;
     a(15) = pr.ps * n.PrivateDemand / out;
     a(16) = n.aggcm / out;
-    a(17) = public_investment_share(s);
+    a(17) = pub_inv;
     a(18) = 0.06 * (muu * s.agg.aggkpu + mur * s.agg.aggkpr + muf * s.agg.aggkpf) / out;
 
     // Taxes.
@@ -136,8 +112,8 @@ void fill_allstats_economy(State& s) {
     a(31) = g.personaltax / out;
     a(32) = par.oil.oilgovshare * par.oil.YSTARO / out;
     a(33) = g.govprofit / out;
-    a(34) = public_investment_share(s);
-    a(35) = g.govprofit / out + g.aggtax / out + public_investment_share(s);
+    a(34) = pub_inv;
+    a(35) = g.govprofit / out + g.aggtax / out + pub_inv;
 
     // Capital to output.
     a(36) = n.aggkm / out;
@@ -187,7 +163,7 @@ void fill_allstats_households(State& s) {
     a(65) = state_mean(si.yothu, ip.piu);
     a(66) = state_mean(si.yothr, ip.pir);
     a(67) = rural_urban_market_income(s);
-    s.rep.summary(15) = rural_urban_market_income(s);
+    s.rep.summary(15) = a(67);
     a(68) = state_mean(si.ymktu, ip.piu);
     a(69) = state_mean(si.ymktr, ip.pir);
 
@@ -238,7 +214,7 @@ void fill_allstats_households(State& s) {
     a(109) = st.corr_food_wealth_u;
 
     // Who pays the taxes.
-    const double rev = revenue_without_oil(s);
+    const double rev = revenue_without_oil(g);
     a(110) = (taua * pa * (muu * ag.aggcau + mur * ag.aggcar) + taum * (muu * ag.aggcmu + mur * ag.aggcmr) +
               g.personaltax) /
              rev;

@@ -72,7 +72,6 @@ struct pubset {
 struct infraset {
     Vec infrastructure{3};
     Vec infragain{3};
-    double infra_a = 0, infra_s = 0, infra_m = 0;
     Vec infrainv{3};
     double infrainv_y = 0, deltainfra = 0, infrak_y = 0, infra_inv = 0;
 };

@@ -2,7 +2,7 @@
 // (asset point of the 24-point grid, productivity state) and working state.
 #pragma once
 
-#include <initializer_list>
+#include <array>
 
 #include "state/arrays.hpp"
 
@@ -15,9 +15,17 @@ constexpr int kDpStates = 11;
 // Fixed settings of the dynamic programmes and the distributions.
 struct hhsolveset {
     double tol = 1e-4;      // largest change at which the iteration stops
-    int norecycle = 1;      // each programme starts from its closed-form guess
     int nofailcheck = 0;    // the distributions' mass check runs
 };
+
+// The ten arrays of one worker type's programme.
+using RuleArrays = std::array<Mat*, 10>;
+inline void allocate_rules(const RuleArrays& arrays) {
+    for (Mat* m : arrays) m->assign(kDpAssets, kDpStates, 0.0);
+}
+inline void release_rules(const RuleArrays& arrays) {
+    for (Mat* m : arrays) m->clear();
+}
 
 // Urban decision rules and the urban programme's work arrays, 24 x 11 each.
 struct urbrules {
@@ -30,15 +38,12 @@ struct urbrules {
 
     // The model evaluation creates the arrays before the programme runs
     // and releases them after the urban distribution.
-    void allocate() {
-        for (Mat* m : {&optvu, &kprimeu, &optcau, &optcmu, &optcsu, &optmwu, &evu, &devu, &vuold,
-                       &kprimeuold})
-            m->assign(kDpAssets, kDpStates, 0.0);
-    }
-    void release() {
-        for (Mat* m : {&optvu, &kprimeu, &optcau, &optcmu, &optcsu, &optmwu, &evu, &devu, &vuold,
-                       &kprimeuold})
-            m->clear();
+    void allocate() { allocate_rules(arrays()); }
+    void release() { release_rules(arrays()); }
+
+private:
+    RuleArrays arrays() {
+        return {&optvu, &kprimeu, &optcau, &optcmu, &optcsu, &optmwu, &evu, &devu, &vuold, &kprimeuold};
     }
 };
 
@@ -51,14 +56,11 @@ struct rurrules {
     Mat evr, devr;               // expected continuation value and its slopes
     Mat vrold, kprimerold;       // V and a' of the previous sweep
 
-    void allocate() {
-        for (Mat* m : {&vr, &kprimer, &car, &cmr, &csr, &mktworkrr, &evr, &devr, &vrold, &kprimerold})
-            m->assign(kDpAssets, kDpStates, 0.0);
-    }
-    void release() {
-        for (Mat* m : {&vr, &kprimer, &car, &cmr, &csr, &mktworkrr, &evr, &devr, &vrold, &kprimerold})
-            m->clear();
-    }
+    void allocate() { allocate_rules(arrays()); }
+    void release() { release_rules(arrays()); }
+
+private:
+    RuleArrays arrays() { return {&vr, &kprimer, &car, &cmr, &csr, &mktworkrr, &evr, &devr, &vrold, &kprimerold}; }
 };
 
 // The grid point a dynamic programme is solving.

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "textio/fixed.hpp"
+
 namespace oilgem::textio {
 
 namespace {
@@ -20,11 +22,6 @@ constexpr int kDoubleColumns = 24;
 constexpr int kFixedColumns = 19;  // fixed notation, then 5 blanks
 constexpr int kInt32Columns = 12;
 constexpr int kInt64Columns = 22;
-
-std::string right_justify(const std::string& s, int w) {
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-}
 
 std::string printf_double(const char* fmt, int prec, double x) {
     char buf[64];
@@ -67,9 +64,9 @@ std::string freeform_double(double x) {
     return right_justify(scientific16(x), kDoubleColumns);
 }
 
-std::string freeform_int32(std::int32_t v) { return right_justify(std::to_string(v), kInt32Columns); }
+std::string freeform_int32(std::int32_t v) { return fixed_int(v, kInt32Columns); }
 
-std::string freeform_int64(std::int64_t v) { return right_justify(std::to_string(v), kInt64Columns); }
+std::string freeform_int64(std::int64_t v) { return fixed_int(v, kInt64Columns); }
 
 void RecordBuilder::text(std::string_view s) {
     if (started_ && line_.size() + s.size() <= kLineColumns) {

@@ -42,12 +42,15 @@ FileError open_error(const std::string& path) {
 FileError::FileError(int code, std::string file, const std::string& detail)
     : std::runtime_error(message(code, file, detail)), code_(code), file_(std::move(file)) {}
 
-std::string file_name(const std::string& prefix, std::string_view own_name) {
-    std::string name = prefix.substr(0, 100);
+std::string path_prefix(const std::string& prefix) {
+    std::string name = prefix.substr(0, kPrefixLength);
     std::size_t end = name.find_last_not_of(' ');
     name.erase(end == std::string::npos ? 0 : end + 1);
-    name.append(own_name);
     return name;
+}
+
+std::string file_name(const std::string& prefix, std::string_view own_name) {
+    return path_prefix(prefix).append(own_name);
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {

@@ -32,8 +32,14 @@ private:
     std::string file_;
 };
 
-// The path prefix: at most 100 characters, trailing blanks dropped, placed
-// literally before every file name.
+// The path prefix holds at most this many characters.
+constexpr std::size_t kPrefixLength = 100;
+
+// The prefix as it stands before every file name: cut to kPrefixLength
+// characters, trailing blanks dropped.
+std::string path_prefix(const std::string& prefix);
+
+// The prefix placed literally before the file's own name.
 std::string file_name(const std::string& prefix, std::string_view own_name);
 
 // An input file read line by line with fixed-layout fields.

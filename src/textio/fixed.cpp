@@ -10,13 +10,6 @@ namespace oilgem::textio {
 
 namespace {
 
-std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
-
-std::string right_justify(const std::string& s, int w) {
-    if (static_cast<int>(s.size()) > w) return stars(w);
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-}
-
 // x rounded to d decimals by glibc (correctly rounded, exact ties to even);
 // '#' keeps the point when d is 0, so a real field always shows one.
 std::string rounded(double x, int d) {
@@ -28,6 +21,11 @@ std::string rounded(double x, int d) {
 }
 
 }  // namespace
+
+std::string right_justify(std::string_view s, int w) {
+    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + std::string(s);
+}
 
 std::string fixed_real(double x, int w, int d) {
     if (w < 1 || d < 0) throw std::logic_error("fixed_real: bad field size");

@@ -26,6 +26,9 @@ inline Field texts(int r, int w) { return {Field::Kind::Text, r, w, 0}; }
 
 using Item = std::variant<std::int64_t, double, std::string>;
 
+// s right-justified in a field of w columns; w asterisks when it does not fit.
+std::string right_justify(std::string_view s, int w);
+
 // Single fields.
 std::string fixed_real(double x, int w, int d);
 std::string fixed_int(std::int64_t v, int w);

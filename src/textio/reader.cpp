@@ -25,6 +25,18 @@ std::string squeeze(std::string_view field) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Steps i past a leading sign of the squeezed field s; true for a minus. A
+// sign with nothing after it is a conversion error.
+bool take_sign(const std::string& s, std::size_t& i) {
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        ++i;
+    }
+    if (i == s.size()) throw FieldError{"sign without digits"};
+    return negative;
+}
+
 bool equals_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -39,12 +51,7 @@ std::int64_t read_int_field(std::string_view field) {
     std::string s = squeeze(field);
     if (s.empty()) return 0;
     std::size_t i = 0;
-    bool negative = false;
-    if (s[0] == '+' || s[0] == '-') {
-        negative = s[0] == '-';
-        ++i;
-    }
-    if (i == s.size()) throw FieldError{"sign without digits"};
+    const bool negative = take_sign(s, i);
     // Accumulate negatively so that the most negative value is reachable.
     std::int64_t v = 0;
     constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min();
@@ -65,13 +72,8 @@ double read_real_field(std::string_view field, int decimals) {
     std::string s = squeeze(field);
     if (s.empty()) return 0.0;
     std::size_t i = 0;
-    bool negative = false;
-    if (s[0] == '+' || s[0] == '-') {
-        negative = s[0] == '-';
-        ++i;
-    }
-    std::string_view rest = std::string_view(s).substr(i);
-    if (rest.empty()) throw FieldError{"sign without digits"};
+    const bool negative = take_sign(s, i);
+    const std::string_view rest = std::string_view(s).substr(i);
 
     // The words for a NaN and an infinity (a NaN oil productivity may reach
     // the parameter decoding, which replaces it).

@@ -12,19 +12,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "driver/driver_support.hpp"
 
 namespace fs = std::filesystem;
+using oilgem::test_support::ScratchDir;
+using oilgem::test_support::slurp;
 
 namespace {
 
 const std::vector<std::string> kResultFiles = {"match.txt",    "input_vec_out.txt", "fortran_done.txt",
                                                "allstats.txt", "summary.txt",       "gdp_account.txt"};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void spit(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -52,9 +49,9 @@ TEST_P(Program, MatchesGoldenCopies) {
     const fs::path data = fs::path(OILGEM_TEST_DATA) / name;
     // The program runs from a scratch folder with the case's name as its
     // prefix, so the prefix printed on the console is the same on every run.
-    const fs::path base = fs::temp_directory_path() / ("oilgem_program_" + std::to_string(::getpid()) + "_" + name);
+    const ScratchDir scratch("program_" + name);
+    const fs::path& base = scratch.path();
     const fs::path run = base / name;
-    fs::remove_all(base);
     fs::create_directories(run);
     for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
         fs::copy_file(data / f, run / f);
@@ -81,7 +78,6 @@ TEST_P(Program, MatchesGoldenCopies) {
         const std::string want = slurp(golden / f);
         EXPECT_TRUE(want == text) << name << "/" << f << " differs at " << first_difference(want, text);
     }
-    fs::remove_all(base);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Program,

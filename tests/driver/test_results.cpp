@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/calibration.hpp"
+#include "driver/driver_support.hpp"
 #include "driver/results.hpp"
 #include "driver/setup.hpp"
 #include "model/model.hpp"
@@ -18,12 +19,9 @@ namespace fs = std::filesystem;
 namespace oilgem {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::slurp;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string line_of(const std::string& file, int n) {
     std::size_t at = 0;
@@ -40,9 +38,6 @@ int count_lines(const std::string& file) {
 class ResultFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("oilgem_results_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         s.cal.outdir = dir.string() + "/";
         s.cal.input_vec.assign(kInputVecLength, 0.0);
         s.cal.calidata.assign(37, 0.5);
@@ -51,11 +46,10 @@ protected:
         s.par.tax.tau7_stat = 0.1;
         s.par.tax.progtax = 0;
     }
-    void TearDown() override { fs::remove_all(dir); }
-
+    test_support::ScratchDir scratch{"results"};
+    const fs::path& dir = scratch.path();
     std::ostringstream console;
     State s{console};
-    fs::path dir;
 };
 
 TEST_F(ResultFiles, LayoutsAndNaNMarks) {
@@ -203,12 +197,6 @@ TEST(CalibrationSequence, SlotWithoutParameterIsRejected) {
     c.s.par.tax.progtax = 2;
     EXPECT_THROW(run_calibration(c.s, frame_only), textio::FileError);
 }
-
-}  // namespace
-}  // namespace oilgem
-
-namespace oilgem {
-namespace {
 
 // A model whose moment of the calibrated slot is the parameter the slot
 // moves, as the unpacking left it: the solver then drives that parameter to

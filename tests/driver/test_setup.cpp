@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_support.hpp"
 #include "driver/run.hpp"
 #include "driver/setup.hpp"
 
@@ -21,16 +22,11 @@ namespace {
 // copied from the shipped example and can be edited per test.
 class InputSet {
 public:
-    explicit InputSet(const std::string& name) {
-        dir_ = fs::temp_directory_path() / ("oilgem_setup_" + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+    explicit InputSet(const std::string& name) : scratch_("setup_" + name), dir_(scratch_.path()) {
         for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
             fs::copy_file(fs::path(OILGEM_SOURCE_DIR) / "examples/baseline" / f, dir_ / f);
         }
     }
-    ~InputSet() { fs::remove_all(dir_); }
-
     std::string prefix() const { return dir_.string() + "/"; }
     fs::path file(const std::string& f) const { return dir_ / f; }
 
@@ -72,7 +68,8 @@ private:
         std::ofstream out(dir_ / f, std::ios::binary | std::ios::trunc);
         for (const auto& l : lines) out << l << "\n";
     }
-    fs::path dir_;
+    test_support::ScratchDir scratch_;
+    const fs::path& dir_;
 };
 
 TEST(PathPrefix, StatusAndLines) {
@@ -210,9 +207,7 @@ TEST(Program, MissingFileExitStatus) {
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 29);
     EXPECT_FALSE(fs::exists(in.file("input_targ.txt")));
-    std::ifstream err(in.file("stderr.log"));
-    std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    EXPECT_NE(all.find("input_targ.txt"), std::string::npos);
+    EXPECT_NE(test_support::slurp(in.file("stderr.log")).find("input_targ.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "household/decisions/console_fixture.hpp"
+#include "household/decisions/dp_fixture.hpp"
 #include "household/decisions/incprocess.hpp"
 #include "household/decisions/topgrid.hpp"
 #include "model/income_loop.hpp"
@@ -16,27 +18,19 @@
 namespace oilgem {
 namespace {
 
+// The income process's small economy under the progressive schedule, with
+// the utility table's preferences and the phase's transfer level.
 void set_economy(State& s) {
-    s.cal.calidata.assign(37, 0.0);
+    dpfix::set_income_economy(s);
     s.cal.calidata(4) = 0.20;  // rural state-income Gini target
     s.cal.calidata(5) = 0.25;  // urban
     modparams& p = s.par;
-    p.rho_u = 0.9;
-    p.rho_r = 0.85;
-    p.sigmau = 0.3;
-    p.sigmar = 0.25;
-    p.muu = 0.4;
-    p.mur = 0.5;
-    p.zs = 0.6;
-    p.za = 0.5;
-    p.povfrac = 1.0;
     p.govsurp0 = 0.2;
     p.targettype = 3.0;
     p.sigut = 1.5;
     p.gammas = 0.3;
     p.gammam = 0.4;
     p.nonhom = 0;
-    p.tax.tauw = 0.1;
     p.tax.taua = 0.05;
     p.tax.taum = 0.1;
     p.tax.progtax = 1;
@@ -45,32 +39,12 @@ void set_economy(State& s) {
     p.tax.tauprog0 = 0.1;
     p.tax.ptgap = 0.0;
     p.tax.ProgTaxMean = 0.8;
-    p.trf.tr_type = 1;
     p.trf.UTRANSF = 0.05;
     p.trf.transfer_rate = 0.0;
-    p.trf.tr_phaseout = 1.0;
-    s.pr.ps = 1.1;
-    s.pr.pa = 0.9;
-    s.pr.w = 1.0;
-    s.pr.wf = 0.8;
-    s.pr.re = 0.03;
 }
 
-struct PhaseFixture : ::testing::Test {
-    std::ostringstream oss;
-    State s{oss};
+struct PhaseFixture : testfix::ConsoleFixture<> {
     void SetUp() override { set_economy(s); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        const std::string t = oss.str();
-        std::size_t pos = 0;
-        while (pos < t.size()) {
-            const std::size_t e = t.find("\r\n", pos);
-            out.push_back(t.substr(pos, e - pos));
-            pos = e + 2;
-        }
-        return out;
-    }
     int count(const std::string& prefix) const {
         int n = 0;
         for (const auto& l : lines()) n += l.rfind(prefix, 0) == 0;

@@ -9,40 +9,17 @@
 #include <sstream>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "model/accounts.hpp"
+#include "model_test_support.hpp"
 #include "state/state.hpp"
-#include "textio/console.hpp"
 
 namespace oilgem {
 namespace {
 
-// One console record's items, for building the expected transcript.
-using Item = std::variant<std::string, double, std::int32_t>;
-
-std::string record(const std::vector<Item>& items) {
-    textio::RecordBuilder b;
-    for (const auto& it : items) {
-        if (auto t = std::get_if<std::string>(&it)) b.text(*t);
-        else if (auto x = std::get_if<double>(&it)) b.real(*x);
-        else b.int32(std::get<std::int32_t>(it));
-    }
-    return b.finish();
-}
-
-std::vector<std::string> split_lines(const std::string& t) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < t.size()) {
-        const std::size_t e = t.find("\r\n", pos);
-        if (e == std::string::npos) { out.push_back("<no CR LF>" + t.substr(pos)); break; }
-        out.push_back(t.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return out;
-}
+using testing_model::console_lines;
+using testing_model::rec;
 
 std::vector<std::string> tokens(const std::string& line) {
     std::istringstream is(line);
@@ -61,7 +38,7 @@ bool as_number(const std::string& tok, double& x) {
 // numbers equal to a relative 1e-12 (the expected values are worked out in
 // other arrangements than the code's, so the last printed digit may differ).
 void expect_same_transcript(const std::string& got, const std::string& want) {
-    const auto g = split_lines(got), w = split_lines(want);
+    const auto g = console_lines(got), w = console_lines(want);
     ASSERT_EQ(g.size(), w.size()) << got;
     for (std::size_t i = 0; i < g.size(); ++i) {
         EXPECT_EQ(g[i].size(), w[i].size()) << "line " << i + 1 << "\n" << g[i] << "\n" << w[i];
@@ -284,34 +261,34 @@ TEST_F(Accounts, ConsoleTranscript) {
         const std::string d19(19, '-'), d106(106, '-');
 
         std::string want;
-        want += record({"GovdebtToGDP, govdebt, govdebt/output aggkm rnow,rstar", 0.4, 2.18, 0.4, 0.6, rnow, rstar});
-        want += record({"taui,pm,zm,alpham,agghm/aggkm,w,delta", 0.25, 1.0, 1.3, 0.37, kratio, 1.2, 0.06});
-        for (int i = 0; i < 3; ++i) want += record({d19});
-        want += record({"output and output and output"});
-        want += record({output});
-        want += record({output, output});
-        for (int i = 0; i < 4; ++i) want += record({d19});
+        want += rec("GovdebtToGDP, govdebt, govdebt/output aggkm rnow,rstar", 0.4, 2.18, 0.4, 0.6, rnow, rstar);
+        want += rec("taui,pm,zm,alpham,agghm/aggkm,w,delta", 0.25, 1.0, 1.3, 0.37, kratio, 1.2, 0.06);
+        for (int i = 0; i < 3; ++i) want += rec(d19);
+        want += rec("output and output and output");
+        want += rec(output);
+        want += rec(output, output);
+        for (int i = 0; i < 4; ++i) want += rec(d19);
         if (progtax == 0) {
-            want += record({"personaltax, muu,tauw,aggwu,aggwr:", 0.1545, 0.5, 0.15, 1.5, 0.4, 0.7});
-            want += record({"personaltax2 w muu aggeubar wf mur aggerbar", 0.15 * (0.66 + 0.288)});
-            want += record({"aggwu, w*aggeubar", 1.5, 1.32});
-            want += record({"aggwr, wf*aggerbar", 0.7, 0.72});
+            want += rec("personaltax, muu,tauw,aggwu,aggwr:", 0.1545, 0.5, 0.15, 1.5, 0.4, 0.7);
+            want += rec("personaltax2 w muu aggeubar wf mur aggerbar", 0.15 * (0.66 + 0.288));
+            want += rec("aggwu, w*aggeubar", 1.5, 1.32);
+            want += rec("aggwr, wf*aggerbar", 0.7, 0.72);
         }
-        want += record({"personaltax", personaltax});
-        want += record({"progtax", std::int32_t{progtax}});
-        want += record({"tauw", 0.15});
-        want += record({"aggwu w", 1.5, 1.2});
-        want += record({"aggwr wf", 0.7, 0.8});
-        want += record({"muu mur", 0.5, 0.4});
-        for (int i = 0; i < 4; ++i) want += record({d106});
-        want += record({"govprofit,aggtax,tradetar,-govex,-govinv"});
-        want += record({0.45, aggtax, 0.3 * fi, -0.189, -0.09});
-        for (int i = 0; i < 4; ++i) want += record({d106});
-        want += record({"progtax,muu,mur,aggwu,aggwr,tauw", std::int32_t{progtax}, 0.5, 0.4, 1.5, 0.7, 0.15});
-        want += record({"aggtf,manufacture,taui,pm", 0.4, 0.9, 0.25, 1.0});
-        want += record({"aggtax = vattax0 + personaltax + businesstax", 0.354, personaltax, 0.265});
-        want += record({"govprofit,aggtax,tradetar,-govinv", 0.45, aggtax, 0.3 * fi, -0.09});
-        want += record({"government consumption to gdp", govcons * 1.2 / output});
+        want += rec("personaltax", personaltax);
+        want += rec("progtax", std::int32_t{progtax});
+        want += rec("tauw", 0.15);
+        want += rec("aggwu w", 1.5, 1.2);
+        want += rec("aggwr wf", 0.7, 0.8);
+        want += rec("muu mur", 0.5, 0.4);
+        for (int i = 0; i < 4; ++i) want += rec(d106);
+        want += rec("govprofit,aggtax,tradetar,-govex,-govinv");
+        want += rec(0.45, aggtax, 0.3 * fi, -0.189, -0.09);
+        for (int i = 0; i < 4; ++i) want += rec(d106);
+        want += rec("progtax,muu,mur,aggwu,aggwr,tauw", std::int32_t{progtax}, 0.5, 0.4, 1.5, 0.7, 0.15);
+        want += rec("aggtf,manufacture,taui,pm", 0.4, 0.9, 0.25, 1.0);
+        want += rec("aggtax = vattax0 + personaltax + businesstax", 0.354, personaltax, 0.265);
+        want += rec("govprofit,aggtax,tradetar,-govinv", 0.45, aggtax, 0.3 * fi, -0.09);
+        want += rec("government consumption to gdp", govcons * 1.2 / output);
 
         expect_same_transcript(oss.str(), want);
     }
@@ -444,7 +421,7 @@ TEST_F(Accounts, NoManufacturingCapital) {
         s.nat.aggkm = 0.0;
         s.nat.agghm = agghm;
         run_both();
-        const auto lines = split_lines(oss.str());
+        const auto lines = console_lines(oss.str());
         ASSERT_GE(lines.size(), 6u);
         const std::string first = lines[0] + lines[1] + lines[2];  // the first record
         const std::string bad = agghm > 0 ? "Infinity" : "NaN";

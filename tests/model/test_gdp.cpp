@@ -5,34 +5,21 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/gdp.hpp"
-#include "textio/console.hpp"
+#include "model_test_support.hpp"
 
 namespace oilgem {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::vector<std::string> console_lines(const std::string& all) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        const std::size_t e = all.find("\r\n", pos);
-        if (e == std::string::npos) { lines.push_back("<no CR LF>" + all.substr(pos)); break; }
-        lines.push_back(all.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return lines;
-}
-
-std::string num(double x) { return textio::freeform_double(x); }
+using testing_model::console_lines;
+using testing_model::Draws;
+using testing_model::kNaN;
+using testing_model::num;
 
 // A small economy whose accounts are set by hand; the hand-derived values
 // of every item are in the tests below.
@@ -298,65 +285,24 @@ TEST_F(Gdp, ConsoleTablesInOrder) {
 // from 0.01 to 1000 (shares and rates below 1), so that a total whose terms
 // are added in another order or grouped otherwise rounds differently in
 // some of them; the totals must be bit for bit the sums in their own order.
-struct Draws {
-    std::mt19937_64 gen{20240611};
-    double unit() { return static_cast<double>(gen() >> 11) * 0x1.0p-53; }
-    double rate() { return 0.01 + 0.9 * unit(); }
-    double amount() { return std::pow(10.0, 5 * unit() - 2); }
-};
-
 void set_untidy_economy(State& s, Draws& r) {
     set_economy(s);
     auto& p = s.par;
-    p.muu = r.rate();
-    p.mur = r.rate();
-    p.muf = r.rate();
-    p.za = r.amount();
-    p.tax.taua = r.rate();
-    p.tax.taum = r.rate();
-    p.tax.taui = r.rate();
-    p.oil.oilgovshare = r.rate();
-    p.oil.YSTARO = r.amount();
-    p.oil.LSTARO = r.amount();
-    p.oil.KSTARO = r.amount();
-    p.oil.OPO = r.rate();
-    p.pub.deltapub = r.rate();
-    p.pub.deltapubm = r.rate();
-    s.pr.pa = r.amount();
-    s.pr.ps = r.amount();
-    s.pr.w = r.amount();
-    s.pr.wf = r.amount();
-    s.pr.re = r.rate();
-    s.stat.ya_inf = r.amount();
-    s.stat.aggsvcu = r.amount();
-    s.agg.agglaf = r.amount();
-    s.agg.agglcf = r.amount();
-    s.agg.aggkpu = r.amount();
-    s.agg.aggkpr = r.amount();
-    s.agg.aggkpf = r.amount();
-    s.pool.commodity_exports = r.amount();
     auto& n = s.nat;
-    n.manufacture = r.amount();
-    n.agghm = r.amount();
-    n.aggkm = r.amount();
-    n.output = r.amount();
-    n.pconsf = r.amount();
-    n.personal_cons = r.amount();
-    n.aggcm = r.amount();
-    n.food_imports = r.amount();
-    n.food_exports = r.amount();
     auto& g = s.gov;
-    g.SupplyGov = r.amount();
-    g.ypub_manu = r.amount();
-    g.kpub = r.amount();
-    g.kpubm = r.amount();
-    g.govdebt = r.amount();
-    g.govprofit = r.amount();
-    g.govprofit_manu = r.amount();
-    g.vattax0 = r.amount();
-    g.businesstax = r.amount();
-    g.tradetar = r.amount();
-    g.govcons = r.amount();
+    r.rates({&p.muu, &p.mur, &p.muf});
+    r.amounts({&p.za});
+    r.rates({&p.tax.taua, &p.tax.taum, &p.tax.taui, &p.oil.oilgovshare});
+    r.amounts({&p.oil.YSTARO, &p.oil.LSTARO, &p.oil.KSTARO});
+    r.rates({&p.oil.OPO, &p.pub.deltapub, &p.pub.deltapubm});
+    r.amounts({&s.pr.pa, &s.pr.ps, &s.pr.w, &s.pr.wf});
+    r.rates({&s.pr.re});
+    r.amounts({&s.stat.ya_inf, &s.stat.aggsvcu, &s.agg.agglaf, &s.agg.agglcf, &s.agg.aggkpu, &s.agg.aggkpr,
+               &s.agg.aggkpf, &s.pool.commodity_exports});
+    r.amounts({&n.manufacture, &n.agghm, &n.aggkm, &n.output, &n.pconsf, &n.personal_cons, &n.aggcm,
+               &n.food_imports, &n.food_exports});
+    r.amounts({&g.SupplyGov, &g.ypub_manu, &g.kpub, &g.kpubm, &g.govdebt, &g.govprofit, &g.govprofit_manu,
+               &g.vattax0, &g.businesstax, &g.tradetar, &g.govcons});
 }
 
 // The three totals and the order-sensitive elements of the vector, each
@@ -413,7 +359,7 @@ void expect_totals_in_their_order(const State& s) {
 }
 
 TEST(GdpOrder, TotalsAddTheirTermsInTheirOwnOrder) {
-    Draws r;
+    Draws r{20240611};
     for (int draw = 1; draw <= 200 && !::testing::Test::HasFailure(); ++draw) {
         SCOPED_TRACE("economy drawn " + std::to_string(draw));
         std::ostringstream o;

@@ -6,12 +6,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "household/decisions/dp_fixture.hpp"
+#include "household/distributions/text_files.hpp"
 #include "model/household_phase.hpp"
 #include "numerics/tables.hpp"
 #include "state/state.hpp"
@@ -21,30 +21,15 @@ namespace {
 
 constexpr int NROWS = 2200;
 
-std::vector<std::string> crlf_lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        const std::size_t e = all.find("\r\n", pos);
-        if (e == std::string::npos) { lines.push_back("<no CR LF>" + all.substr(pos)); break; }
-        lines.push_back(all.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return lines;
-}
+using testing::crlf_lines;
 
 struct HouseholdPhase : ::testing::Test {
     std::ostringstream oss;
     State s{oss};
-    std::filesystem::path dir;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("oilgem_phase_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
-        s.cal.outdir = dir.string() + "/";
+        s.cal.outdir = testing::scratch_dir(
+            std::string("phase_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         s.par.muu = 0.5;
         s.par.mur = 0.375;
         s.par.muf = 0.125;
@@ -53,8 +38,7 @@ struct HouseholdPhase : ::testing::Test {
         s.par.tax.taua = 0.1;
         s.par.tax.taum = 0.15;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const char* name) const { return (dir / name).string(); }
+    std::string path(const char* name) const { return s.cal.outdir + name; }
 
     // Sorted per-type tables with values spread over [lo, lo + 1) and equal
     // masses; capital tables on a common grid.
@@ -173,55 +157,23 @@ TEST_F(HouseholdPhase, PooledFilesHaveTheirLayout) {
 
 // ---- one whole phase ------------------------------------------------------------
 
-// A small economy on which both programmes and distributions run: flat
-// tax, universal transfers, persistent symmetric chains (uniform invariant
-// distributions) and log-spaced grids sharing their end points.
+// A small economy on which both programmes and distributions run: the
+// dynamic programmes' baseline (flat tax, universal transfers, persistent
+// symmetric chains, so uniform invariant distributions) with log-spaced
+// grids sharing their end points.
 void set_economy(State& s) {
+    dpfix::set_baseline_parameters(s);
+    dpfix::set_baseline_income_process(s);
     modparams& p = s.par;
-    p.nonhom = 1;
-    p.abar = 0.05;
-    p.gammas = 0.3;
-    p.gammam = 0.4;
-    p.sigut = 1.5;
-    p.beta = 0.96;
-    p.za = 1.0;
-    p.zs = 1.0;
     p.z = 1.3;
-    p.povfrac = 0.5;
-    p.tax.taua = 0.1;
-    p.tax.taum = 0.15;
-    p.tax.tauw = 0.1;
     p.tax.tau3 = 0.2;
     p.tax.tau4 = 0.25;
-    p.tax.progtax = 0;
     p.tax.lamprog = 0.95;
     p.tax.tauprog = 0.1;
-    p.trf.tr_type = 1;
-    p.trf.tr = 0.05;
-    p.trf.tu = 0.04;
-    p.trf.transfer_rate = 0.5;
-    s.pr.ps = 1.0;
-    s.pr.pa = 0.9;
-    s.pr.w = 1.0;
-    s.pr.wf = 0.8;
-    s.pr.re = 0.02;
 
     incproc& in = s.inc;
-    for (Vec* v : {&in.xzptsu, &in.xzptsr, &in.xzptsue, &in.lmu, &in.lmr, &in.piu, &in.pir}) v->assign(11, 0.0);
-    in.Pu.assign(11, 11, 0.0);
-    for (int i = 1; i <= 11; ++i) {
-        const double lz = -1.0 + 0.2 * (i - 1);
-        in.xzptsu(i) = std::exp(lz);
-        in.xzptsue(i) = in.xzptsu(i);
-        in.xzptsr(i) = std::exp(0.8 * lz);
-        in.lmu(i) = 0.5 + 0.04 * (i - 1);
-        in.lmr(i) = 0.3 + 0.05 * (i - 1);
-        in.piu(i) = in.pir(i) = 1.0 / 11;
-        in.Pu(i, i) = 0.9;
-        if (i > 1) in.Pu(i, i - 1) = 0.05; else in.Pu(i, i) += 0.05;
-        if (i < 11) in.Pu(i, i + 1) = 0.05; else in.Pu(i, i) += 0.05;
-    }
-    in.Pr = in.Pu;
+    in.piu.assign(11, 1.0 / 11);
+    in.pir.assign(11, 1.0 / 11);
 
     const double top = 20.0;
     s.grids.agrid24.assign(24, 0.0);

@@ -12,26 +12,13 @@
 
 #include "model/inequality.hpp"
 #include "model/inequality_steps.hpp"
+#include "model_test_support.hpp"
 #include "state/state.hpp"
-#include "textio/console.hpp"
 
 namespace oilgem {
 namespace {
 
-// The expected text of one free-form record.
-void add(textio::RecordBuilder& b, const char* t) { b.text(t); }
-void add(textio::RecordBuilder& b, const std::string& t) { b.text(t); }
-void add(textio::RecordBuilder& b, double x) { b.real(x); }
-void add(textio::RecordBuilder& b, std::int32_t v) { b.int32(v); }
-void add(textio::RecordBuilder& b, const std::vector<double>& v) {
-    for (double x : v) b.real(x);
-}
-template <class... Items>
-std::string rec(const Items&... items) {
-    textio::RecordBuilder b;
-    (add(b, items), ...);
-    return b.finish();
-}
+using testing_model::rec;
 
 // The console cut into records: a record starts with a line whose first
 // item is text (one blank, then the text); the lines that follow it with
@@ -333,16 +320,22 @@ TEST_F(Inequality, GinisOfFoodAndOfConsumption) {
 
 // ------------------------------------------------ aid and poverty lines
 
+// A table of the program's 4401 rows: values step*i, equal masses.
+Mat uniform_table(double step) {
+    Mat t(4401, 2);
+    for (int i = 1; i <= 4401; ++i) {
+        t(i, 1) = step * i;
+        t(i, 2) = 1.0 / 4401;
+    }
+    return t;
+}
+
 struct BigFood : Inequality {
-    // A food table of the program's 4401 rows, so that the ten-row prints
-    // read real rows: values 0.01*i, equal masses.
+    // A food table of the program's size, so that the ten-row prints read
+    // real rows: values 0.01*i, equal masses.
     void SetUp() override {
         Inequality::SetUp();
-        s.pool.aggfca.assign(4401, 2, 0.0);
-        for (int i = 1; i <= 4401; ++i) {
-            s.pool.aggfca(i, 1) = 0.01 * i;
-            s.pool.aggfca(i, 2) = 1.0 / 4401;
-        }
+        s.pool.aggfca = uniform_table(0.01);
     }
 };
 
@@ -440,14 +433,8 @@ TEST_F(CapitalShares, WholePhaseWithBothLinesSolvedInside) {
     // Food uniform on the program's 4401 rows: values 0.01 i, equal masses,
     // so that under the mass-spreading reading the share below z is
     // (z - 0.01) / 44.01 and the mean below z is (0.01 + z) / 2.
-    s.pool.aggfca.assign(4401, 2, 0.0);
-    s.pool.aggfc.assign(4401, 2, 0.0);
-    for (int i = 1; i <= 4401; ++i) {
-        s.pool.aggfca(i, 1) = 0.01 * i;
-        s.pool.aggfca(i, 2) = 1.0 / 4401;
-        s.pool.aggfc(i, 1) = 0.02 * i;
-        s.pool.aggfc(i, 2) = 1.0 / 4401;
-    }
+    s.pool.aggfca = uniform_table(0.01);
+    s.pool.aggfc = uniform_table(0.02);
     s.pr.pa = 1.25;
     s.par.tax.taua = 0.2;
     s.cal.conds_alt(23) = 1;

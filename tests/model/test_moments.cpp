@@ -5,33 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/moments.hpp"
-#include "textio/console.hpp"
+#include "model_test_support.hpp"
 
 namespace oilgem {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::vector<std::string> console_lines(const std::string& all) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        const std::size_t e = all.find("\r\n", pos);
-        if (e == std::string::npos) { lines.push_back("<no CR LF>" + all.substr(pos)); break; }
-        lines.push_back(all.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return lines;
-}
-
-std::string num(double x) { return textio::freeform_double(x); }
+using testing_model::console_lines;
+using testing_model::Draws;
+using testing_model::kNaN;
+using testing_model::num;
 
 // An economy set by hand (output 64); the moments' hand-derived values are
 // in the table of the first test.
@@ -395,86 +382,30 @@ TEST_F(Moments, OnlyTheFirstFoodImportLineIsInForeignCurrency) {
 // terms are combined in another order or grouped otherwise rounds
 // differently in some of them; every moment must be bit for bit its
 // formula evaluated as written.
-struct Draws {
-    std::mt19937_64 gen{20240612};
-    double unit() { return static_cast<double>(gen() >> 11) * 0x1.0p-53; }
-    double rate() { return 0.01 + 0.9 * unit(); }
-    double amount() { return std::pow(10.0, 5 * unit() - 2); }
-};
-
 void set_untidy_economy(State& s, Draws& r) {
     set_economy(s);
     auto& p = s.par;
-    p.muu = r.rate();
-    p.mur = r.rate();
-    p.muf = r.rate();
-    p.tax.taua = r.rate();
-    p.tax.taum = r.rate();
-    p.tax.taui = r.rate();
-    p.gshare_svc = r.rate();
-    p.wimplied = r.amount();
-    p.ivec86 = r.rate();
-    p.humaid0 = r.rate();
-    p.govsurp0 = r.rate();
-    p.povfrac = r.amount();
-    p.trf.tu = r.amount();
-    p.oil.YSTARO = r.amount();
-    p.oil.LSTARO = r.amount();
-    p.oil.KSTARO = r.amount();
-    p.oil.OPO = r.rate();
-    s.pr.pa = r.amount();
-    s.pr.ps = r.amount();
-    s.pr.w = r.amount();
-    s.pr.wf = r.amount();
-    s.pr.re = r.rate();
-    s.pr.erate = r.amount();
     auto& in = s.ineq;
-    in.lowca = r.amount();
-    in.meanca = r.amount();
-    in.foodXconsab = r.amount();
-    in.consXab = r.amount();
-    s.pool.tax1 = r.amount();
-    s.pool.tax2 = r.amount();
-    s.pool.efftransfers = r.amount();
-    s.pool.ya_total = r.amount();
-    s.pool.commodity_exports = r.amount();
     auto& st = s.stat;
-    st.aggsvcu = r.amount();
-    st.aggeubar = r.amount();
-    st.aggerbar = r.amount();
-    st.humaidurb(1) = r.amount();
-    st.humaidurb(2) = r.amount();
     auto& a = s.agg;
-    a.aggcau = r.amount();
-    a.aggcar = r.amount();
-    a.aggcaf = r.amount();
-    a.aggcmu = r.amount();
-    a.aggcmr = r.amount();
-    a.aggcmf = r.amount();
-    a.aggkpu = r.amount();
-    a.aggkpr = r.amount();
-    a.agglaf = r.amount();
-    a.agglcf = r.amount();
     auto& n = s.nat;
-    n.output = r.amount();
-    n.capform = r.amount();
-    n.personal_cons = r.amount();
-    n.PrivateDemand = r.amount();
-    n.aggca = r.amount();
-    n.aggcm = r.amount();
-    n.manufacture = r.amount();
-    n.aggkm = r.amount();
-    n.food_imports = r.amount();
-    n.food_exports = r.amount();
     auto& g = s.gov;
-    g.govinv = r.amount();
-    g.ypub_manu = r.amount();
-    g.hpub_manu = r.amount();
-    g.SupplyGov = r.amount();
-    g.govdebt = r.amount();
-    g.govcons = r.amount();
-    g.personaltax = r.amount();
-    s.fb.Wstar1 = r.amount();
+    r.rates({&p.muu, &p.mur, &p.muf, &p.tax.taua, &p.tax.taum, &p.tax.taui, &p.gshare_svc});
+    r.amounts({&p.wimplied});
+    r.rates({&p.ivec86, &p.humaid0, &p.govsurp0});
+    r.amounts({&p.povfrac, &p.trf.tu, &p.oil.YSTARO, &p.oil.LSTARO, &p.oil.KSTARO});
+    r.rates({&p.oil.OPO});
+    r.amounts({&s.pr.pa, &s.pr.ps, &s.pr.w, &s.pr.wf});
+    r.rates({&s.pr.re});
+    r.amounts({&s.pr.erate, &in.lowca, &in.meanca, &in.foodXconsab, &in.consXab});
+    r.amounts({&s.pool.tax1, &s.pool.tax2, &s.pool.efftransfers, &s.pool.ya_total, &s.pool.commodity_exports});
+    r.amounts({&st.aggsvcu, &st.aggeubar, &st.aggerbar, &st.humaidurb(1), &st.humaidurb(2)});
+    r.amounts({&a.aggcau, &a.aggcar, &a.aggcaf, &a.aggcmu, &a.aggcmr, &a.aggcmf, &a.aggkpu, &a.aggkpr, &a.agglaf,
+               &a.agglcf});
+    r.amounts({&n.output, &n.capform, &n.personal_cons, &n.PrivateDemand, &n.aggca, &n.aggcm, &n.manufacture,
+               &n.aggkm, &n.food_imports, &n.food_exports});
+    r.amounts({&g.govinv, &g.ypub_manu, &g.hpub_manu, &g.SupplyGov, &g.govdebt, &g.govcons, &g.personaltax});
+    r.amounts({&s.fb.Wstar1});
 }
 
 // The moments whose formulas combine more than two quantities, each
@@ -536,7 +467,7 @@ void expect_moments_as_written(const State& s) {
 }
 
 TEST(MomentsOrder, EveryMomentIsItsFormulaAsWritten) {
-    Draws r;
+    Draws r{20240612};
     for (int draw = 1; draw <= 200 && !::testing::Test::HasFailure(); ++draw) {
         SCOPED_TRACE("economy drawn " + std::to_string(draw));
         std::ostringstream o;

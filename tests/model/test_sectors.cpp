@@ -6,30 +6,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/sectors.hpp"
+#include "model_test_support.hpp"
 #include "state/state.hpp"
 
 namespace oilgem {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// One free-form record as the console writes it, for expected lines.
-template <class... T>
-std::string rec(const T&... items) {
-    std::ostringstream o;
-    textio::Console c(o);
-    {
-        auto r = c.line();
-        (r << ... << items);
-    }
-    return o.str();
-}
+using testing_model::kNaN;
+using testing_model::rec;
 
 // Splits console output into its physical lines, each with its CR LF.
 std::vector<std::string> lines_of(const std::string& text) {

@@ -31,6 +31,28 @@ struct Counted {
     }
 };
 
+// One hybrd1 run: the point and residuals it returns, its code, and the
+// points the residual routine was called at, in order.
+struct Solved {
+    std::vector<double> x;
+    std::vector<double> fvec;
+    int info = -1;
+    int calls = 0;
+    std::vector<std::vector<double>> points;
+};
+
+Solved solve1(const HybrdFcn& f, int n, std::vector<double> start, double tol = 1e-10,
+              std::vector<double> fvec = {}) {
+    Counted counted{f};
+    Solved s;
+    s.x = std::move(start);
+    s.fvec = std::move(fvec);
+    hybrd1(counted.fn(), n, s.x, s.fvec, tol, s.info);
+    s.calls = counted.calls;
+    s.points = std::move(counted.points);
+    return s;
+}
+
 double norm2(const std::vector<double>& v) {
     double s = 0.0;
     for (double a : v) s += a * a;
@@ -60,6 +82,10 @@ void helical_valley(int, const double* x, double* f) {
     f[1] = 10.0 * (std::sqrt(x[0] * x[0] + x[1] * x[1]) - 1.0);
     f[2] = x[2];
 }
+
+// One unknown, root 0, with a slope that fades away from it: Newton steps
+// from far out overshoot.
+void arctan(int, const double* x, double* f) { f[0] = std::atan(x[0]); }
 
 // 4x + y = 2, x + 3y + z = 1, y + 2z = -5: solution (1/6, 4/3, -19/6).
 void linear3(int, const double* x, double* f) {
@@ -92,21 +118,17 @@ class Hybrd1Solves : public ::testing::TestWithParam<SolveCase> {};
 
 TEST_P(Hybrd1Solves, ReachesTheKnownRoot) {
     const SolveCase& c = GetParam();
-    Counted counted{c.f};
-    std::vector<double> x = c.start;
-    std::vector<double> fvec;
-    int info = -1;
-    hybrd1(counted.fn(), c.n, x, fvec, 1e-10, info);
+    const Solved s = solve1(c.f, c.n, c.start);
 
-    EXPECT_EQ(info, c.info);
-    ASSERT_EQ(x.size(), c.solution.size());
-    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.solution[i], c.xerr) << i;
+    EXPECT_EQ(s.info, c.info);
+    ASSERT_EQ(s.x.size(), c.solution.size());
+    for (std::size_t i = 0; i < s.x.size(); ++i) EXPECT_NEAR(s.x[i], c.solution[i], c.xerr) << i;
     // fvec is F at the returned point, bit for bit.
     std::vector<double> f(static_cast<std::size_t>(c.n));
-    c.f(c.n, x.data(), f.data());
-    ASSERT_EQ(fvec.size(), f.size());
-    for (std::size_t i = 0; i < f.size(); ++i) EXPECT_EQ(fvec[i], f[i]) << i;
-    EXPECT_LE(counted.calls, 200 * (c.n + 1) + c.n);
+    c.f(c.n, s.x.data(), f.data());
+    ASSERT_EQ(s.fvec.size(), f.size());
+    for (std::size_t i = 0; i < f.size(); ++i) EXPECT_EQ(s.fvec[i], f[i]) << i;
+    EXPECT_LE(s.calls, 200 * (c.n + 1) + c.n);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,37 +166,24 @@ TEST(Hybrd1, EvaluationCountsOnClassicProblems) {
         {"Linear", 3, linear3, {0.0, 0.0, 0.0}, 6},
     };
     for (const Count& c : counts) {
-        Counted counted{c.f};
-        std::vector<double> x = c.start;
-        std::vector<double> fvec;
-        int info = -1;
-        hybrd1(counted.fn(), c.n, x, fvec, 1e-10, info);
-        EXPECT_EQ(counted.calls, c.calls) << c.name;
+        EXPECT_EQ(solve1(c.f, c.n, c.start).calls, c.calls) << c.name;
     }
 }
 
 TEST(Hybrd1, LinearSystemTakesOneJacobianAndFewSteps) {
-    Counted counted{linear3};
-    std::vector<double> x{0.0, 0.0, 0.0};
-    std::vector<double> fvec;
-    int info = -1;
-    hybrd1(counted.fn(), 3, x, fvec, 1e-10, info);
-    EXPECT_EQ(info, 1);
+    const Solved s = solve1(linear3, 3, {0.0, 0.0, 0.0});
+    EXPECT_EQ(s.info, 1);
     // The start, one Jacobian (n), the Newton step and at most two small
     // confirming steps.
-    EXPECT_LE(counted.calls, 1 + 3 + 3);
+    EXPECT_LE(s.calls, 1 + 3 + 3);
 }
 
 TEST(Hybrd1, BroydenTridiagonalOfTenUnknowns) {
-    Counted counted{broyden_tridiagonal};
-    std::vector<double> x(10, -1.0);
-    std::vector<double> fvec;
-    int info = -1;
-    hybrd1(counted.fn(), 10, x, fvec, 1e-10, info);
-    EXPECT_EQ(info, 1);
-    EXPECT_LT(norm2(fvec), 1e-9);
+    const Solved s = solve1(broyden_tridiagonal, 10, std::vector<double>(10, -1.0));
+    EXPECT_EQ(s.info, 1);
+    EXPECT_LT(norm2(s.fvec), 1e-9);
     // A root of this system has every component between -1 and 0.
-    for (double v : x) {
+    for (double v : s.x) {
         EXPECT_LT(v, 0.0);
         EXPECT_GT(v, -1.0);
     }
@@ -187,15 +196,11 @@ TEST(Hybrd1, ImproperInputEvaluatesNothing) {
         std::size_t xsize;
     };
     for (const Bad& b : {Bad{0, 1e-10, 2}, Bad{-1, 1e-10, 2}, Bad{2, -1e-10, 2}, Bad{3, 1e-10, 2}}) {
-        Counted counted{rosenbrock};
-        std::vector<double> x(b.xsize, 0.5);
-        std::vector<double> fvec{7.0};
-        int info = -1;
-        hybrd1(counted.fn(), b.n, x, fvec, b.tol, info);
-        EXPECT_EQ(info, 0) << b.n << " " << b.tol;
-        EXPECT_EQ(counted.calls, 0);
-        EXPECT_EQ(x, std::vector<double>(b.xsize, 0.5));
-        EXPECT_EQ(fvec, std::vector<double>{7.0});
+        const Solved s = solve1(rosenbrock, b.n, std::vector<double>(b.xsize, 0.5), b.tol, {7.0});
+        EXPECT_EQ(s.info, 0) << b.n << " " << b.tol;
+        EXPECT_EQ(s.calls, 0);
+        EXPECT_EQ(s.x, std::vector<double>(b.xsize, 0.5));
+        EXPECT_EQ(s.fvec, std::vector<double>{7.0});
     }
 }
 
@@ -204,17 +209,14 @@ TEST(Hybrd1, StartAtAnExactRootStopsAfterOneTrialStep) {
         // F(x) = x - b with the start at b.
         std::vector<double> b;
         for (int i = 0; i < n; ++i) b.push_back(0.25 * (i + 1));
-        Counted counted{[b](int m, const double* x, double* f) {
+        const auto shifted = [b](int m, const double* x, double* f) {
             for (int i = 0; i < m; ++i) f[i] = x[i] - b[static_cast<std::size_t>(i)];
-        }};
-        std::vector<double> x = b;
-        std::vector<double> fvec;
-        int info = -1;
-        hybrd1(counted.fn(), n, x, fvec, 1e-10, info);
-        EXPECT_EQ(info, 1) << n;
-        EXPECT_EQ(counted.calls, n + 2) << n;
-        EXPECT_EQ(x, b);
-        EXPECT_EQ(fvec, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+        };
+        const Solved s = solve1(shifted, n, b);
+        EXPECT_EQ(s.info, 1) << n;
+        EXPECT_EQ(s.calls, n + 2) << n;
+        EXPECT_EQ(s.x, b);
+        EXPECT_EQ(s.fvec, std::vector<double>(static_cast<std::size_t>(n), 0.0));
     }
 }
 
@@ -229,14 +231,10 @@ TEST(Hybrd1, ResidualIgnoringXEndsForLackOfProgress) {
         };
         std::vector<double> start(static_cast<std::size_t>(n), 1.0);
 
-        Counted counted{constant};
-        std::vector<double> x = start;
-        std::vector<double> fvec;
-        int info = -1;
-        hybrd1(counted.fn(), n, x, fvec, 1e-10, info);
-        EXPECT_EQ(info, 4) << n;
-        EXPECT_EQ(counted.calls, 1 + 2 * n + 10) << n;
-        EXPECT_EQ(x, start);
+        const Solved s = solve1(constant, n, start);
+        EXPECT_EQ(s.info, 4) << n;
+        EXPECT_EQ(s.calls, 1 + 2 * n + 10) << n;
+        EXPECT_EQ(s.x, start);
 
         // The same run through hybrd shows the underlying code 5.
         Counted counted2{constant};
@@ -254,22 +252,19 @@ TEST(Hybrd1, ResidualIgnoringXEndsForLackOfProgress) {
 TEST(Hybrd1, StartAtZeroUsesTheStepBoundOfOneHundred) {
     // F(x) = x - (600, 800): the Newton step has length 1000, so the first
     // trial step is cut to the initial bound, 100, along (0.6, 0.8).
-    Counted counted{[](int, const double* x, double* f) {
+    const auto offset = [](int, const double* x, double* f) {
         f[0] = x[0] - 600.0;
         f[1] = x[1] - 800.0;
-    }};
-    std::vector<double> x{0.0, 0.0};
-    std::vector<double> fvec;
-    int info = -1;
-    hybrd1(counted.fn(), 2, x, fvec, 1e-10, info);
-    ASSERT_GE(counted.points.size(), 4u);
-    const std::vector<double>& trial = counted.points[3];  // after start and Jacobian
+    };
+    const Solved s = solve1(offset, 2, {0.0, 0.0});
+    ASSERT_GE(s.points.size(), 4u);
+    const std::vector<double>& trial = s.points[3];  // after start and Jacobian
     EXPECT_NEAR(norm2(trial), 100.0, 1e-10);
     EXPECT_NEAR(trial[0], 60.0, 1e-6);
     EXPECT_NEAR(trial[1], 80.0, 1e-6);
-    EXPECT_EQ(info, 1);
-    EXPECT_NEAR(x[0], 600.0, 1e-6);
-    EXPECT_NEAR(x[1], 800.0, 1e-6);
+    EXPECT_EQ(s.info, 1);
+    EXPECT_NEAR(s.x[0], 600.0, 1e-6);
+    EXPECT_NEAR(s.x[1], 800.0, 1e-6);
 }
 
 TEST(Hybrd1, AfterAFailedStepTheModelStaysAtTheCurrentPoint) {
@@ -277,20 +272,16 @@ TEST(Hybrd1, AfterAFailedStepTheModelStaysAtTheCurrentPoint) {
     // where |F| is larger, and fails. The next trial step starts again from
     // 1.5, toward the root, within half of the failed step's length (the
     // bound is cut to the first step and then halved).
-    Counted counted{[](int, const double* x, double* f) { f[0] = std::atan(x[0]); }};
-    std::vector<double> x{1.5};
-    std::vector<double> fvec;
-    int info = -1;
-    hybrd1(counted.fn(), 1, x, fvec, 1e-10, info);
-    ASSERT_GE(counted.points.size(), 4u);
-    const double first = counted.points[2][0];
-    const double second = counted.points[3][0];
+    const Solved s = solve1(arctan, 1, {1.5});
+    ASSERT_GE(s.points.size(), 4u);
+    const double first = s.points[2][0];
+    const double second = s.points[3][0];
     EXPECT_LT(first, -1.5);
     EXPECT_GT(std::fabs(std::atan(first)), std::atan(1.5));
     EXPECT_LT(second, 1.5);
     EXPECT_GE(second, 1.5 - 0.5 * (1.5 - first) - 1e-12);
-    EXPECT_EQ(info, 1);
-    EXPECT_NEAR(x[0], 0.0, 1e-10);
+    EXPECT_EQ(s.info, 1);
+    EXPECT_NEAR(s.x[0], 0.0, 1e-10);
 }
 
 TEST(Hybrd1, ARefreshBeforeAnySuccessRestoresTheInitialStepBound) {
@@ -301,13 +292,9 @@ TEST(Hybrd1, ARefreshBeforeAnySuccessRestoresTheInitialStepBound) {
     // Newton step: the third trial point repeats the first bit for bit, and
     // the secant step after it repeats the second. Only then does the
     // halving go on (the bound is not halved a third time before the refresh).
-    Counted counted{[](int, const double* x, double* f) { f[0] = std::atan(x[0]); }};
-    std::vector<double> x{10.0};
-    std::vector<double> fvec;
-    int info = -1;
-    hybrd1(counted.fn(), 1, x, fvec, 1e-10, info);
-    ASSERT_GE(counted.points.size(), 8u);
-    const auto at = [&](std::size_t k) { return counted.points[k][0]; };
+    const Solved s = solve1(arctan, 1, {10.0});
+    ASSERT_GE(s.points.size(), 8u);
+    const auto at = [&](std::size_t k) { return s.points[k][0]; };
     // start, Jacobian column, two failed trials, Jacobian column again.
     EXPECT_EQ(at(0), 10.0);
     EXPECT_LT(at(2), -100.0);
@@ -320,39 +307,33 @@ TEST(Hybrd1, ARefreshBeforeAnySuccessRestoresTheInitialStepBound) {
     // trial lies within a quarter of the first step's length.
     EXPECT_NE(at(7), at(1));
     EXPECT_GE(at(7), 10.0 - 0.25 * (10.0 - at(2)));
-    EXPECT_EQ(info, 1);
-    EXPECT_NEAR(x[0], 0.0, 1e-10);
+    EXPECT_EQ(s.info, 1);
+    EXPECT_NEAR(s.x[0], 0.0, 1e-10);
 }
 
 TEST(Hybrd1, EvaluationLimit) {
     // F_i = exp(-x_i) has no root; every Newton step succeeds, so the run
     // goes on until the limit 200(n+1), which it can pass by at most n.
     for (int n : {1, 2, 3}) {
-        Counted counted{[](int m, const double* x, double* f) {
+        const auto decaying = [](int m, const double* x, double* f) {
             for (int i = 0; i < m; ++i) f[i] = std::exp(-x[i]);
-        }};
-        std::vector<double> x;
-        for (int i = 0; i < n; ++i) x.push_back(i);
-        std::vector<double> fvec;
-        int info = -1;
-        hybrd1(counted.fn(), n, x, fvec, 1e-10, info);
-        EXPECT_EQ(info, 2) << n;
-        EXPECT_GE(counted.calls, 200 * (n + 1)) << n;
-        EXPECT_LE(counted.calls, 200 * (n + 1) + n) << n;
-        for (double v : x) EXPECT_GT(v, 100.0);
+        };
+        std::vector<double> start;
+        for (int i = 0; i < n; ++i) start.push_back(i);
+        const Solved s = solve1(decaying, n, start);
+        EXPECT_EQ(s.info, 2) << n;
+        EXPECT_GE(s.calls, 200 * (n + 1)) << n;
+        EXPECT_LE(s.calls, 200 * (n + 1) + n) << n;
+        for (double v : s.x) EXPECT_GT(v, 100.0);
     }
 }
 
 TEST(Hybrd, ZeroToleranceEndsWhenNoFurtherImprovementIsPossible) {
-    Counted counted{helical_valley};
-    std::vector<double> x{-1.0, 0.0, 0.0};
-    std::vector<double> fvec;
-    int info = -1;
-    hybrd1(counted.fn(), 3, x, fvec, 0.0, info);
-    EXPECT_EQ(info, 3);
-    EXPECT_NEAR(x[0], 1.0, 1e-14);
-    EXPECT_NEAR(x[1], 0.0, 1e-14);
-    EXPECT_NEAR(x[2], 0.0, 1e-14);
+    const Solved s = solve1(helical_valley, 3, {-1.0, 0.0, 0.0}, 0.0);
+    EXPECT_EQ(s.info, 3);
+    EXPECT_NEAR(s.x[0], 1.0, 1e-14);
+    EXPECT_NEAR(s.x[1], 0.0, 1e-14);
+    EXPECT_NEAR(s.x[2], 0.0, 1e-14);
 }
 
 TEST(Hybrd, FreshJacobiansWithoutProgressGiveCodeFour) {

@@ -58,7 +58,7 @@ struct Outcome {
 };
 
 Outcome minimise(const NelminFn& f, std::vector<double> start, double reqmin,
-             const std::vector<double>& step, int konvge, int kcount) {
+                 const std::vector<double>& step, int konvge, int kcount) {
     Counted counted{f};
     Outcome r;
     r.start = std::move(start);
@@ -291,8 +291,8 @@ TEST(Nelmin, ConstantObjectiveConvergesAtTheFirstTest) {
     for (const Case c : {Case{1, 1}, Case{3, 4}, Case{6, 2}}) {
         const std::vector<double> step(static_cast<std::size_t>(c.n), 0.5);
         const Outcome r = minimise([](const std::vector<double>&) { return 7.0; },
-                               std::vector<double>(static_cast<std::size_t>(c.n), 1.0), 1e-8,
-                               step, c.konvge, 1000);
+                                   std::vector<double>(static_cast<std::size_t>(c.n), 1.0), 1e-8,
+                                   step, c.konvge, 1000);
         EXPECT_EQ(r.ifault, 0) << c.n;
         EXPECT_EQ(r.numres, 0) << c.n;
         EXPECT_EQ(r.icount, c.n + 1 + 2 * c.konvge + 2 * c.n) << c.n;

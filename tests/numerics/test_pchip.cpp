@@ -258,21 +258,22 @@ TEST(Dpchfe, StatusCodes) {
     EXPECT_EQ(ierr, -4);
 }
 
-}  // namespace
-}  // namespace oilgem
-
 // With skip set the abscissae are trusted; a table that is not increasing
 // (as a degenerate utility table gives) must still evaluate one of its own
 // cubics rather than read outside the table.
 TEST(Dpchfe, TrustedTableThatIsNotIncreasingStaysInsideTheTable) {
-    const std::vector<double> x = {4.0, 3.0, 2.0, 1.0, 0.0};
-    const std::vector<double> f = {1.0, 2.0, 3.0, 4.0, 5.0};
-    const std::vector<double> d = {-1.0, -1.0, -1.0, -1.0, -1.0};
-    const std::vector<double> xe = {-1.0, 0.5, 2.5, 10.0};
-    std::vector<double> fe(xe.size());
+    const V x = {4.0, 3.0, 2.0, 1.0, 0.0};
+    const V f = {1.0, 2.0, 3.0, 4.0, 5.0};
+    const V d = {-1.0, -1.0, -1.0, -1.0, -1.0};
+    const V xe = {-1.0, 0.5, 2.5, 10.0};
+    V fe(xe.size());
     bool skip = true;
     int ierr = 0;
-    oilgem::dpchfe(5, x.data(), f.data(), d.data(), 1, skip, static_cast<int>(xe.size()), xe.data(), fe.data(), ierr);
+    dpchfe(5, x.data(), f.data(), d.data(), 1, skip, static_cast<int>(xe.size()), xe.data(),
+           fe.data(), ierr);
     // Every interval of this table carries the same line f = 5 - x.
     for (std::size_t j = 0; j < xe.size(); ++j) EXPECT_DOUBLE_EQ(fe[j], 5.0 - xe[j]) << xe[j];
 }
+
+}  // namespace
+}  // namespace oilgem

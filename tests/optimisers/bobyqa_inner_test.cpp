@@ -11,6 +11,7 @@
 #include "optimisers/bobyqa_altstep.hpp"
 #include "optimisers/bobyqa_initmodel.hpp"
 #include "optimisers/bobyqa_lagrange.hpp"
+#include "optimisers/bobyqa_model.hpp"
 #include "optimisers/bobyqa_replace.hpp"
 #include "optimisers/bobyqa_rescue.hpp"
 #include "optimisers/bobyqa_shift.hpp"
@@ -23,6 +24,8 @@ namespace {
 using bobyqa_testing::Captured;
 using bobyqa_testing::Dense;
 using bobyqa_testing::Sections;
+using bobyqa_testing::points;
+using bobyqa_testing::to_vec;
 
 // A smooth function that no quadratic model reproduces.
 void wavy(int n, const Vec& x, double& f) {
@@ -49,12 +52,6 @@ Start make_start(int n, int npt, std::vector<int> at_lower = {}, std::vector<int
     for (int i : at_lower) s.x[static_cast<std::size_t>(i - 1)] = -1.0;
     for (int i : at_upper) s.x[static_cast<std::size_t>(i - 1)] = 2.0;
     return s;
-}
-
-Vec to_vec(const std::vector<double>& v) {
-    Vec r(static_cast<int>(v.size()));
-    for (int i = 1; i <= r.size(); ++i) r(i) = v[static_cast<std::size_t>(i - 1)];
-    return r;
 }
 
 // Runs the first interpolation set for the start; the point x is left at the
@@ -94,22 +91,9 @@ struct Initialised {
     // the iteration does before its first step.
     void gradient_to_best() {
         for (int i = 1; i <= s.n; ++i) s.xopt()(i) = s.xpt()(kopt, i);
-        std::vector<double> g(static_cast<std::size_t>(s.n), 0.0);
-        int ih = 0;
-        for (int j = 1; j <= s.n; ++j)
-            for (int i = 1; i <= j; ++i) {
-                ++ih;
-                if (i < j) s.gopt()(j) += s.hq()(ih) * s.xopt()(i);
-                s.gopt()(i) += s.hq()(ih) * s.xopt()(j);
-            }
+        bobyqa_add_explicit_times(s.n, s.hq(), s.xopt(), s.gopt());
     }
 };
-
-std::vector<std::vector<double>> points(Sections& s) {
-    std::vector<std::vector<double>> y;
-    for (int k = 1; k <= s.npt; ++k) y.push_back(s.point(k));
-    return y;
-}
 
 // Largest |Q(y_k) - Q(y_ref) - (F_k - F_ref)| over the points, relative.
 double interpolation_error(Sections& s, int ref) {
@@ -287,11 +271,11 @@ TEST(Update, KeepsTheFactorsTheInverseOfTheMovedSet) {
     }
 }
 
-// Implicit weights for every point, with the explicit matrix compensated so
-// that the model is unchanged.
-void spread_implicit(Sections& s) {
+// Implicit weights 0.01 ((k mod 3) - 1) + slope k added for every point k,
+// with the explicit matrix compensated so that the model is unchanged.
+void spread_implicit(Sections& s, double slope = 0.003) {
     for (int k = 1; k <= s.npt; ++k) {
-        const double p = 0.01 * ((k % 3) - 1.0) + 0.003 * k;
+        const double p = 0.01 * ((k % 3) - 1.0) + slope * k;
         s.pq()(k) += p;
         int ih = 0;
         for (int j = 1; j <= s.n; ++j)
@@ -579,13 +563,7 @@ struct RescueSetup {
                 if (s.fval()(k) < s.fval()(in.kopt)) in.kopt = k;
         }
         in.gradient_to_best();
-        for (int k = 1; k <= s.npt; ++k) {
-            const double p = 0.01 * ((k % 3) - 1.0);
-            s.pq()(k) = p;
-            int ih = 0;
-            for (int j = 1; j <= s.n; ++j)
-                for (int i = 1; i <= j; ++i) s.hq()(++ih) -= p * s.xpt()(k, i) * s.xpt()(k, j);
-        }
+        spread_implicit(s, 0.0);
     }
     void run(double delta, int maxfun, int& nf, int& kopt, const BobyqaCalfun& f) {
         Sections& s = in.s;

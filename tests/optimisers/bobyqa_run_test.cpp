@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,20 +15,15 @@
 #include "bobyqa_support.hpp"
 #include "optimisers/bobyqa.hpp"
 #include "optimisers/bobyqa_console.hpp"
+#include "optimisers/bobyqa_model.hpp"
 #include "optimisers/bobyqa_test.hpp"
+#include "optimisers/d_exponent_field.hpp"
 
 namespace oilgem {
 namespace {
 
 using bobyqa_testing::Captured;
-
-Vec vec(const std::vector<double>& v) {
-    Vec r(static_cast<int>(v.size()));
-    for (int i = 1; i <= r.size(); ++i) r(i) = v[static_cast<std::size_t>(i - 1)];
-    return r;
-}
-
-std::vector<double> first(int n, const Vec& x) { return std::vector<double>(x.raw().begin(), x.raw().begin() + n); }
+using bobyqa_testing::to_vec;
 
 int count(const std::string& text, const std::string& what) {
     int c = 0;
@@ -46,7 +40,7 @@ struct Recorder {
     BobyqaCalfun fn() {
         return [this](int n, const Vec& x, double& v) {
             f(n, x, v);
-            points.push_back(first(n, x));
+            points.push_back(bobyqa_leading(n, x));
             values.push_back(v);
         };
     }
@@ -56,35 +50,6 @@ struct Recorder {
 };
 
 // ---------------------------------------------------------------- fields
-
-TEST(BobyqaConsoleFields, ScaledScientific) {
-    struct Case {
-        double x;
-        int w, d;
-        const char* want;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
-        {1.0, 11, 4, " 1.0000D+00"},
-        {0.01, 11, 4, " 1.0000D-02"},
-        {5.680353888084285, 23, 15, "  5.680353888084285D+00"},
-        {-0.5, 15, 6, "  -5.000000D-01"},
-        {0.0, 15, 6, "   0.000000D+00"},
-        {-0.0, 15, 6, "   0.000000D+00"},     // no sign on a zero
-        {0.125, 8, 1, " 1.2D-01"},            // exact tie to the even digit
-        {0.375, 8, 1, " 3.8D-01"},
-        {9.99995, 11, 4, " 1.0000D+01"},      // rounding carries into the exponent
-        {1.5e-300, 15, 6, "   1.500000-300"}, // three exponent digits, no letter
-        {-2.5e123, 15, 6, "  -2.500000+123"},
-        {1e99, 12, 4, "  1.0000D+99"},
-        {123.456, 18, 10, "  1.2345600000D+02"},
-        {1.0, 9, 4, "*********"},             // too narrow
-        {std::nan(""), 15, 6, "            NaN"},
-        {inf, 15, 6, "       Infinity"},
-        {-inf, 11, 4, "  -Infinity"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(bobyqa_sci_field(c.x, c.w, c.d), c.want) << c.x;
-}
 
 TEST(BobyqaConsoleFields, PointListFiveToALine) {
     EXPECT_EQ(bobyqa_point_list({}), "");
@@ -153,7 +118,7 @@ TEST(BobyqaEntry, NptOutsideItsIntervalChangesNothing) {
                    con.out);
             EXPECT_EQ(con.text(), "\r\n    Return from BOBYQA because NPT is not in the required interval\r\n");
             EXPECT_EQ(calls, 0);
-            EXPECT_EQ(first(c.n, x), std::vector<double>(static_cast<std::size_t>(c.n), 0.5));
+            EXPECT_EQ(bobyqa_leading(c.n, x), std::vector<double>(static_cast<std::size_t>(c.n), 0.5));
         }
     }
 }
@@ -195,9 +160,9 @@ TEST(BobyqaEntry, NptAtTheEndsOfItsIntervalIsAccepted) {
 TEST(BobyqaEntry, BoxNarrowerThanTwiceRhobegStopsAtOnce) {
     for (int iprint : {0, 2}) {
         Captured con;
-        Vec x = vec({0.05, 0.5, 0.95});
-        Vec xl = vec({0.0, 0.4, 0.0});
-        Vec xu = vec({1.0, 0.59, 1.0});  // coordinate 2: gap 0.19 < 0.2
+        Vec x = to_vec({0.05, 0.5, 0.95});
+        Vec xl = to_vec({0.0, 0.4, 0.0});
+        Vec xu = to_vec({1.0, 0.59, 1.0});  // coordinate 2: gap 0.19 < 0.2
         int calls = 0;
         BOBYQA(3, 6, x, xl, xu, 0.1, 1e-6, iprint, 100,
                [&calls](int n, const Vec& v, double& f) {
@@ -218,7 +183,7 @@ TEST(BobyqaEntry, BoxNarrowerThanTwiceRhobegStopsAtOnce) {
 
 TEST(BobyqaEntry, BoxOfExactlyTwiceRhobegIsAccepted) {
     Captured con;
-    Vec x = vec({0.1, 0.7}), xl = vec({0.0, 0.0}), xu = vec({0.2, 1.0});
+    Vec x = to_vec({0.1, 0.7}), xl = to_vec({0.0, 0.0}), xu = to_vec({0.2, 1.0});
     BOBYQA(2, 5, x, xl, xu, 0.1, 1e-8, 0, 500, sphere, con.out);
     EXPECT_EQ(con.text(), "");
     EXPECT_EQ(x(1), 0.2);  // the minimum 0.3 lies beyond the upper bound
@@ -234,7 +199,7 @@ TEST(BobyqaEntry, StartIsMovedOntoABoundOrRhobegInside) {
                           {-0.3, 0.0},  {0.95, 0.9},  {1.0, 1.0}, {1.7, 1.0},  {0.9, 0.9}};
     for (const Case& c : cases) {
         Captured con;
-        Vec x = vec({c.start, 0.5}), xl = vec({0.0, 0.0}), xu = vec({1.0, 1.0});
+        Vec x = to_vec({c.start, 0.5}), xl = to_vec({0.0, 0.0}), xu = to_vec({1.0, 1.0});
         Recorder rec{sphere};
         BOBYQA(2, 4, x, xl, xu, 0.1, 1e-3, 0, 3, rec.fn(), con.out);
         ASSERT_FALSE(rec.points.empty());
@@ -276,7 +241,7 @@ TEST_P(BobyqaMinimum, FindsTheConstrainedMinimum) {
     const MinCase& c = GetParam();
     const int n = static_cast<int>(c.start.size());
     Captured con;
-    Vec x = vec(c.start), xl = vec(c.xl), xu = vec(c.xu);
+    Vec x = to_vec(c.start), xl = to_vec(c.xl), xu = to_vec(c.xu);
     Recorder rec{c.q};
     BOBYQA(n, c.npt, x, xl, xu, 0.2, 1e-8, 0, 3000, rec.fn(), con.out);
     EXPECT_EQ(con.text(), "");
@@ -288,7 +253,7 @@ TEST_P(BobyqaMinimum, FindsTheConstrainedMinimum) {
     }
     for (int i : c.active) EXPECT_EQ(x(i), c.want[static_cast<std::size_t>(i - 1)]) << c.name << " bound " << i;
     // The point returned is the best one evaluated.
-    EXPECT_EQ(first(n, x), rec.points[rec.best()]);
+    EXPECT_EQ(bobyqa_leading(n, x), rec.points[rec.best()]);
 }
 
 const std::vector<std::vector<double>> kCoupled3 = {{4.0, 1.0, 0.5}, {1.0, 3.0, -1.0}, {0.5, -1.0, 2.0}};
@@ -320,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BobyqaMinimum, RosenbrockWithAnActiveBound) {
     // min 100 (x2 - x1^2)^2 + (1 - x1)^2 with x1 <= 0.5: x = (0.5, 0.25).
     Captured con;
-    Vec x = vec({-1.2, 1.0}), xl = vec({-2.0, -2.0}), xu = vec({0.5, 2.0});
+    Vec x = to_vec({-1.2, 1.0}), xl = to_vec({-2.0, -2.0}), xu = to_vec({0.5, 2.0});
     BobyqaCalfun f = [](int, const Vec& v, double& fv) {
         const double a = v(2) - v(1) * v(1);
         fv = 100.0 * a * a + (1.0 - v(1)) * (1.0 - v(1));
@@ -355,7 +320,7 @@ TEST(BobyqaMinimum, StartOnActiveBoundsRunsDownToRhoend) {
     // in one line and the geometry steps must move points off it. The run
     // goes on to rhoend: 0.2 -> 2e-2 ... 2e-6 (tenths), sqrt(200) 1e-8, 1e-8.
     Captured con;
-    Vec x = vec({1.0, 0.5, -1.0}), xl(3, -1.0), xu(3, 1.0);
+    Vec x = to_vec({1.0, 0.5, -1.0}), xl(3, -1.0), xu(3, 1.0);
     BOBYQA(3, 9, x, xl, xu, 0.2, 1e-8, 2, 3000, Quadratic{{3.0, -0.5, -4.0}, kIdentity3}, con.out);
     const std::string t = con.text();
     EXPECT_EQ(count(t, "New RHO ="), 7);
@@ -371,15 +336,15 @@ TEST(BobyqaMinimum, StartOnActiveBoundsRunsDownToRhoend) {
 
 TEST(BobyqaLimits, CallLimitBelowNptStopsTheStart) {
     Captured con;
-    Vec x = vec({0.5, 0.5, 0.5}), xl(3, -1.0), xu(3, 1.0);
+    Vec x = to_vec({0.5, 0.5, 0.5}), xl(3, -1.0), xu(3, 1.0);
     Recorder rec{sphere};
     BOBYQA(3, 7, x, xl, xu, 0.1, 1e-6, 1, 4, rec.fn(), con.out);
     ASSERT_EQ(rec.values.size(), 4u);
-    EXPECT_EQ(first(3, x), rec.points[rec.best()]);
+    EXPECT_EQ(bobyqa_leading(3, x), rec.points[rec.best()]);
     const std::string want = "\r\n    Return from BOBYQA because CALFUN has been called MAXFUN times.\r\n"
                              "\r\n    At the return from BOBYQA     Number of function values =     4\r\n"
                              "    Least value of F =" +
-                             bobyqa_sci_field(rec.values[rec.best()], 23, 15) +
+                             d_exponent_field(rec.values[rec.best()], 23, 15, DMantissa::LeadingDigit) +
                              "         The corresponding X is:\r\n" + bobyqa_point_list(rec.points[rec.best()]);
     EXPECT_EQ(con.text(), want);
 }
@@ -387,14 +352,14 @@ TEST(BobyqaLimits, CallLimitBelowNptStopsTheStart) {
 TEST(BobyqaLimits, CallLimitInTheIterationReturnsTheBestPoint) {
     for (int iprint : {0, 1}) {
         Captured con;
-        Vec x = vec({-1.2, 1.0}), xl(2, -2.0), xu(2, 2.0);
+        Vec x = to_vec({-1.2, 1.0}), xl(2, -2.0), xu(2, 2.0);
         Recorder rec{[](int, const Vec& v, double& fv) {
             const double a = v(2) - v(1) * v(1);
             fv = 100.0 * a * a + (1.0 - v(1)) * (1.0 - v(1));
         }};
         BOBYQA(2, 5, x, xl, xu, 0.5, 1e-8, iprint, 25, rec.fn(), con.out);
         EXPECT_EQ(rec.values.size(), 25u);
-        EXPECT_EQ(first(2, x), rec.points[rec.best()]);
+        EXPECT_EQ(bobyqa_leading(2, x), rec.points[rec.best()]);
         if (iprint == 0) {
             EXPECT_EQ(con.text(), "");
         } else {
@@ -408,7 +373,7 @@ TEST(BobyqaLimits, CallLimitInTheIterationReturnsTheBestPoint) {
 TEST(BobyqaLimits, NonFiniteValuesDoNotHangIt) {
     // NaN beyond x1 > 0.5: the run still ends within the call limit.
     Captured con;
-    Vec x = vec({0.0, 0.0}), xl(2, -1.0), xu(2, 1.0);
+    Vec x = to_vec({0.0, 0.0}), xl(2, -1.0), xu(2, 1.0);
     int calls = 0;
     BobyqaCalfun f = [&calls](int n, const Vec& v, double& fv) {
         ++calls;
@@ -423,7 +388,7 @@ TEST(BobyqaLimits, NonFiniteValuesDoNotHangIt) {
 
 TEST(BobyqaLimits, ConstantFunctionEndsQuickly) {
     Captured con;
-    Vec x = vec({0.2, -0.4, 0.6}), xl(3, -1.0), xu(3, 1.0);
+    Vec x = to_vec({0.2, -0.4, 0.6}), xl(3, -1.0), xu(3, 1.0);
     int calls = 0;
     BOBYQA(3, 7, x, xl, xu, 0.1, 1e-6, 0, 10000,
            [&calls](int, const Vec&, double& f) {
@@ -432,7 +397,7 @@ TEST(BobyqaLimits, ConstantFunctionEndsQuickly) {
            },
            con.out);
     EXPECT_LT(calls, 100);
-    EXPECT_EQ(first(3, x), (std::vector<double>{0.2, -0.4, 0.6}));
+    EXPECT_EQ(bobyqa_leading(3, x), (std::vector<double>{0.2, -0.4, 0.6}));
 }
 
 // ---------------------------------------------------------------- console
@@ -440,7 +405,7 @@ TEST(BobyqaLimits, ConstantFunctionEndsQuickly) {
 TEST(BobyqaConsole, PrintLevels) {
     auto run = [](int iprint, int& calls) {
         Captured con;
-        Vec x = vec({0.9, -0.9}), xl(2, -1.0), xu(2, 1.0);
+        Vec x = to_vec({0.9, -0.9}), xl(2, -1.0), xu(2, 1.0);
         calls = 0;
         BOBYQA(2, 5, x, xl, xu, 0.1, 1e-4, iprint, 1000,
                [&calls](int n, const Vec& v, double& f) {
@@ -559,7 +524,7 @@ TEST(BobyqaTestProblem, FourCasesReachFirstOrderPoints) {
         double f = 0.0;
         calfun_test(n, x, f);
         EXPECT_NEAR(f, printed_f[c], 1e-14 * f);
-        const std::vector<double> g = energy_gradient(first(n, x));
+        const std::vector<double> g = energy_gradient(bobyqa_leading(n, x));
         for (int i = 1; i <= n; ++i) {
             double pg = g[static_cast<std::size_t>(i - 1)];
             if (x(i) == -1.0) pg = std::min(pg, 0.0);
@@ -579,13 +544,13 @@ TEST(BobyqaTestProblem, FourCasesReachFirstOrderPoints) {
 TEST(BobyqaTestProblem, EnergyOfKnownArrangements) {
     double f = 0.0;
     // Three points on a line at unit spacing: 1 + 1 + 1/2.
-    calfun_test(6, vec({0, 0, 1, 0, 2, 0}), f);
+    calfun_test(6, to_vec({0, 0, 1, 0, 2, 0}), f);
     EXPECT_DOUBLE_EQ(f, 2.5);
     // Coincident points count 1/sqrt(1e-6) = 1000.
-    calfun_test(4, vec({0.5, 0.5, 0.5, 0.5}), f);
+    calfun_test(4, to_vec({0.5, 0.5, 0.5, 0.5}), f);
     EXPECT_DOUBLE_EQ(f, 1000.0);
     // One point: no pairs.
-    calfun_test(2, vec({0.3, 0.1}), f);
+    calfun_test(2, to_vec({0.3, 0.1}), f);
     EXPECT_EQ(f, 0.0);
 }
 

@@ -53,6 +53,20 @@ struct Sections {
     }
 };
 
+// The interpolation points y_1..y_npt (rows of xpt).
+inline std::vector<std::vector<double>> points(Sections& s) {
+    std::vector<std::vector<double>> y;
+    for (int k = 1; k <= s.npt; ++k) y.push_back(s.point(k));
+    return y;
+}
+
+// A 1-based copy of v.
+inline Vec to_vec(const std::vector<double>& v) {
+    Vec r(static_cast<int>(v.size()));
+    for (int i = 1; i <= r.size(); ++i) r(i) = v[static_cast<std::size_t>(i - 1)];
+    return r;
+}
+
 // Dense square matrix, 0-based, row-major, with an inverse by Gauss-Jordan
 // elimination with partial pivoting.
 struct Dense {
@@ -127,9 +141,7 @@ inline Dense explicit_inverse(const std::vector<std::vector<double>>& y) {
 // npt rows the point-by-coordinate block, its last n rows the
 // coordinate-by-coordinate block. Relative to the size of each block.
 inline double factor_error(Sections& s) {
-    std::vector<std::vector<double>> y;
-    for (int k = 1; k <= s.npt; ++k) y.push_back(s.point(k));
-    const Dense h = explicit_inverse(y);
+    const Dense h = explicit_inverse(points(s));
     const int npt = s.npt;
     const int n = s.n;
     auto rel = [](double got, double want, double scale) { return std::fabs(got - want) / scale; };

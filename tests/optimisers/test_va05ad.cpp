@@ -204,17 +204,8 @@ TEST(Va05, CallLimitEndsRunWithStatusTwo) {
 // held at its least value (dmax = dstep) the first Marquardt value that does
 // not improve ends the run at once.
 Case step_function_setup(int iprint) {
-    Case s;
-    s.m = 1;
-    s.n = 1;
-    s.fn = [](const double* x, double* f) { f[0] = (x[0] == 0.0) ? 1.0 : 2.0; };
-    s.x0 = {0.0};
-    s.dstep = 0.5;
-    s.dmax = 0.5;
-    s.acc = 1e-12;
-    s.maxfun = 100;
-    s.iprint = iprint;
-    return s;
+    return {.m = 1, .n = 1, .fn = [](const double* x, double* f) { f[0] = (x[0] == 0.0) ? 1.0 : 2.0; }, .x0 = {0.0},
+            .dstep = 0.5, .dmax = 0.5, .acc = 1e-12, .maxfun = 100, .iprint = iprint};
 }
 
 TEST(Va05, NoDecreaseEndsRunWithStatusOne) {
@@ -265,18 +256,18 @@ TEST(Va05, EarlyEndsKeepNonzeroPrintControl) {
 // No step leaves the best point by more than dmax; a far minimum is reached
 // in steps of at most dmax.
 TEST(Va05, StepsNeverExceedTheGreatestStepLength) {
-    Case s;
-    s.m = 2;
-    s.n = 2;
-    s.fn = [](const double* x, double* f) {
-        f[0] = x[0] - 30.0;
-        f[1] = x[1] + 40.0;
-    };
-    s.x0 = {0.0, 0.0};
-    s.dstep = 0.01;
-    s.dmax = 1.0;
-    s.acc = 1e-12;
-    s.maxfun = 1000;
+    const Case s{.m = 2,
+                 .n = 2,
+                 .fn =
+                     [](const double* x, double* f) {
+                         f[0] = x[0] - 30.0;
+                         f[1] = x[1] + 40.0;
+                     },
+                 .x0 = {0.0, 0.0},
+                 .dstep = 0.01,
+                 .dmax = 1.0,
+                 .acc = 1e-12,
+                 .maxfun = 1000};
     const Outcome o = minimise(s);
     EXPECT_NEAR(o.x[0], 30.0, 1e-5);
     EXPECT_NEAR(o.x[1], -40.0, 1e-5);
@@ -304,17 +295,17 @@ TEST(Va05, StepsNeverExceedTheGreatestStepLength) {
 // Marquardt step has length about 1. The bound then becomes dstep and the
 // first step is the dogleg of exactly that length.
 TEST(Va05, FirstStepShorterThanDstepIsLengthenedToDstep) {
-    Case s;
-    s.m = 2;
-    s.n = 2;
-    s.fn = [](const double* x, double* f) {
-        f[0] = x[0];
-        f[1] = 100.0 * x[1];
-    };
-    s.x0 = {1.0, 1e-4};
-    s.dstep = 0.01;
-    s.dmax = 10.0;
-    s.acc = 1e-20;
+    const Case s{.m = 2,
+                 .n = 2,
+                 .fn =
+                     [](const double* x, double* f) {
+                         f[0] = x[0];
+                         f[1] = 100.0 * x[1];
+                     },
+                 .x0 = {1.0, 1e-4},
+                 .dstep = 0.01,
+                 .dmax = 10.0,
+                 .acc = 1e-20};
     const Outcome o = minimise(s);
     ASSERT_GE(o.points.size(), 4u);
     // Both differences are worse, so the start stays the best point.
@@ -344,18 +335,18 @@ TEST(Va05, FirstStepShorterThanDstepIsLengthenedToDstep) {
 // point 1.01 after good values had raised the growth limit: calls 9 to 13 are
 // 1.01 - 0.5, 1.01 + 0.25, + 0.5, + 1 and + 2.
 TEST(Va05, StepBoundShrinksAfterPoorValuesAndGrowsAgain) {
-    Case s;
-    s.m = 1;
-    s.n = 1;
     int k = 0;
-    s.fn = [&k](const double* x, double* f) {
-        ++k;
-        f[0] = (k == 3) ? -25.0 : (k == 8 ? -24.0 : x[0] - 10.0);
-    };
-    s.x0 = {0.0};
-    s.dstep = 0.01;
-    s.dmax = 1.0;
-    s.acc = 1e-20;
+    const Case s{.m = 1,
+                 .n = 1,
+                 .fn =
+                     [&k](const double* x, double* f) {
+                         ++k;
+                         f[0] = (k == 3) ? -25.0 : (k == 8 ? -24.0 : x[0] - 10.0);
+                     },
+                 .x0 = {0.0},
+                 .dstep = 0.01,
+                 .dmax = 1.0,
+                 .acc = 1e-20};
     const Outcome o = minimise(s);
     const std::vector<double> trace = {0.0, 0.01, 1.01, -0.49, 0.26, 0.51, 1.01, 2.01, 0.51, 1.26, 1.51, 2.01, 3.01};
     ASSERT_GE(o.points.size(), trace.size());
@@ -373,17 +364,17 @@ TEST(Va05, StepBoundShrinksAfterPoorValuesAndGrowsAgain) {
 // to it: call 7 is a step of length dstep along e2 instead. That step resets
 // the ages (e1 age 2, e2 age 1) and the cycle repeats: call 11 is the next.
 TEST(Va05, OldDirectionIsStepAlongWhenStepsIgnoreIt) {
-    Case s;
-    s.m = 2;
-    s.n = 2;
-    s.fn = [](const double* x, double* f) {
-        f[0] = x[0] - 100.0;
-        f[1] = x[1];
-    };
-    s.x0 = {0.0, 0.0};
-    s.dstep = 0.01;
-    s.dmax = 1.0;
-    s.acc = 1e-20;
+    const Case s{.m = 2,
+                 .n = 2,
+                 .fn =
+                     [](const double* x, double* f) {
+                         f[0] = x[0] - 100.0;
+                         f[1] = x[1];
+                     },
+                 .x0 = {0.0, 0.0},
+                 .dstep = 0.01,
+                 .dmax = 1.0,
+                 .acc = 1e-20};
     const Outcome o = minimise(s);
     const std::vector<std::vector<double>> trace = {
         {0.0, 0.0},  {0.01, 0.0}, {0.01, 0.01}, {1.01, 0.0}, {2.01, 0.0},  {3.01, 0.0},
@@ -534,15 +525,8 @@ TEST(Va05, NothingHappensWithoutResidualsVariablesOrStart) {
 // A residual of x1 + x2 alone has a Jacobian of rank 1. With acc > 0 the
 // Marquardt parameter keeps [J^T, mpar I] of full rank and the zero is found.
 Case sum_only_setup(double acc) {
-    Case s;
-    s.m = 1;
-    s.n = 2;
-    s.fn = [](const double* x, double* f) { f[0] = x[0] + x[1] - 1.0; };
-    s.x0 = {0.0, 0.0};
-    s.dstep = 0.5;
-    s.dmax = 1.0;
-    s.acc = acc;
-    return s;
+    return {.m = 1, .n = 2, .fn = [](const double* x, double* f) { f[0] = x[0] + x[1] - 1.0; }, .x0 = {0.0, 0.0},
+            .dstep = 0.5, .dmax = 1.0, .acc = acc};
 }
 
 TEST(Va05, RankDeficientJacobianIsHandledWhenAccPositive) {
@@ -572,7 +556,14 @@ TEST(Va05DeathTest, ZeroAccWithRankDeficientJacobianEndsRun) {
 
 // ---- Console lines -----------------------------------------------------------
 
-std::string lines(const std::vector<std::string>& ls) {
+using Lines = std::vector<std::string>;
+
+Lines& operator+=(Lines& a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string lines(const Lines& ls) {
     std::string s;
     for (const std::string& l : ls) s += l + "\r\n";
     return s;
@@ -582,102 +573,106 @@ const std::string kXHead =
     "    I       X(I)          I       X(I)          I       X(I)          I       X(I)          I       X(I)";
 const std::string kFHead =
     "    I       F(I)          I       F(I)          I       F(I)          I       F(I)          I       F(I)";
-const std::string kV1 = "1    THE FOLLOWING OUTPUT IS PROVIDED BY SUBROUTINE VA05AD";
+const Lines kV1 = {"1    THE FOLLOWING OUTPUT IS PROVIDED BY SUBROUTINE VA05AD", "", ""};
+
+// Three empty lines, then the text.
+Lines message(const Lines& text) {
+    Lines l = {"", "", ""};
+    return l += text;
+}
+
+// Two empty lines, the heading, an empty line, the rows.
+Lines table(const std::string& head, const Lines& rows) {
+    Lines l = {"", "", head, ""};
+    return l += rows;
+}
+
+Lines sum_line(const std::string& ss) { return {"", "     THE SUM OF SQUARES IS" + ss}; }
+
+// A block after a call ("AT THE ..." or "THE BEST ESTIMATE ..."): the title,
+// the X table, the sum of squares, and the F table unless f is empty.
+Lines point_block(const std::string& title, const Lines& x, const std::string& ss, const Lines& f) {
+    Lines l = message({title});
+    l += table(kXHead, x);
+    l += sum_line(ss);
+    if (!f.empty()) l += table(kFHead, f);
+    return l;
+}
+
+// The final block: the title, the X and F tables, then the sum of squares.
+Lines final_block(const std::string& title, const Lines& x, const Lines& f, const std::string& ss) {
+    Lines l = message({title});
+    l += table(kXHead, x);
+    l += table(kFHead, f);
+    return l += sum_line(ss);
+}
 
 // f = x - 2 from 0 with dstep 0.5: two calls (0 and 0.5, the better), then the
 // call limit of 1 ends the run.
 Case line_setup(int iprint) {
-    Case s;
-    s.m = 1;
-    s.n = 1;
-    s.fn = [](const double* x, double* f) { f[0] = x[0] - 2.0; };
-    s.x0 = {0.0};
-    s.dstep = 0.5;
-    s.dmax = 10.0;
-    s.acc = 1e-12;
-    s.maxfun = 1;
-    s.iprint = iprint;
-    return s;
+    return {.m = 1, .n = 1, .fn = [](const double* x, double* f) { f[0] = x[0] - 2.0; }, .x0 = {0.0},
+            .dstep = 0.5, .dmax = 10.0, .acc = 1e-12, .maxfun = 1, .iprint = iprint};
 }
 
 TEST(Va05Print, EveryCallWithResiduals) {
     const Outcome o = minimise(line_setup(1));
     EXPECT_EQ(o.calls, 2);
-    const std::string expect = lines({
-        kV1, "", "",                                                   // V1
-        "", "", "", "     AT THE    1 TH CALL OF CALFUN WE HAVE",       // V2, call 1
-        "", "", kXHead, "", "    1   0.00000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.40000000D+01",
-        "", "", kFHead, "", "    1  -0.20000000D+01",
-        "", "", "", "     AT THE    2 TH CALL OF CALFUN WE HAVE",       // V2, call 2
-        "", "", kXHead, "", "    1   0.50000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.22500000D+01",
-        "", "", kFHead, "", "    1  -0.15000000D+01",
-        "", "", "", "     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN    2 CALLS OF CALFUN",  // V4
-        "", "", "", "     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    2 CALLS OF CALFUN, AND IS",  // V6
-        "", "", kXHead, "", "    1   0.50000000D+00",
-        "", "", kFHead, "", "    1  -0.15000000D+01",
-        "", "     THE SUM OF SQUARES IS   0.22500000D+01",
-    });
-    EXPECT_EQ(o.printed, expect);
+    Lines want = kV1;
+    want += point_block("     AT THE    1 TH CALL OF CALFUN WE HAVE", {"    1   0.00000000D+00"},  // V2, call 1
+                        "   0.40000000D+01", {"    1  -0.20000000D+01"});
+    want += point_block("     AT THE    2 TH CALL OF CALFUN WE HAVE", {"    1   0.50000000D+00"},  // V2, call 2
+                        "   0.22500000D+01", {"    1  -0.15000000D+01"});
+    want += message({"     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN    2 CALLS OF CALFUN"});  // V4
+    want += final_block("     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    2 CALLS OF CALFUN, AND IS",  // V6
+                        {"    1   0.50000000D+00"}, {"    1  -0.15000000D+01"}, "   0.22500000D+01");
+    EXPECT_EQ(o.printed, lines(want));
 }
 
 // A negative print control drops the residual tables of the call blocks but
 // not of the final block.
 TEST(Va05Print, EveryCallWithoutResiduals) {
     const Outcome o = minimise(line_setup(-1));
-    const std::string expect = lines({
-        kV1, "", "",
-        "", "", "", "     AT THE    1 TH CALL OF CALFUN WE HAVE",
-        "", "", kXHead, "", "    1   0.00000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.40000000D+01",
-        "", "", "", "     AT THE    2 TH CALL OF CALFUN WE HAVE",
-        "", "", kXHead, "", "    1   0.50000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.22500000D+01",
-        "", "", "", "     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN    2 CALLS OF CALFUN",
-        "", "", "", "     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    2 CALLS OF CALFUN, AND IS",
-        "", "", kXHead, "", "    1   0.50000000D+00",
-        "", "", kFHead, "", "    1  -0.15000000D+01",
-        "", "     THE SUM OF SQUARES IS   0.22500000D+01",
-    });
-    EXPECT_EQ(o.printed, expect);
+    Lines want = kV1;
+    want += point_block("     AT THE    1 TH CALL OF CALFUN WE HAVE", {"    1   0.00000000D+00"}, "   0.40000000D+01",
+                        {});
+    want += point_block("     AT THE    2 TH CALL OF CALFUN WE HAVE", {"    1   0.50000000D+00"}, "   0.22500000D+01",
+                        {});
+    want += message({"     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN    2 CALLS OF CALFUN"});
+    want += final_block("     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    2 CALLS OF CALFUN, AND IS",
+                        {"    1   0.50000000D+00"}, {"    1  -0.15000000D+01"}, "   0.22500000D+01");
+    EXPECT_EQ(o.printed, lines(want));
 }
 
 // Every second call: after call 1 the point itself (no least sum yet), after
 // call 3 (worse than call 2) the best point.
 TEST(Va05Print, BestEstimateEveryKthCall) {
-    Case s;
-    s.m = 2;
-    s.n = 2;
-    s.fn = [](const double* x, double* f) {
-        f[0] = x[0] - 2.0;
-        f[1] = x[1] + 2.0;
-    };
-    s.x0 = {0.0, 0.0};
-    s.dstep = 0.5;
-    s.dmax = 10.0;
-    s.acc = 1e-12;
-    s.maxfun = 1;
-    s.iprint = 2;
+    const Case s{.m = 2,
+                 .n = 2,
+                 .fn =
+                     [](const double* x, double* f) {
+                         f[0] = x[0] - 2.0;
+                         f[1] = x[1] + 2.0;
+                     },
+                 .x0 = {0.0, 0.0},
+                 .dstep = 0.5,
+                 .dmax = 10.0,
+                 .acc = 1e-12,
+                 .maxfun = 1,
+                 .iprint = 2};
     const Outcome o = minimise(s);
     ASSERT_EQ(o.calls, 3);
-    const std::string expect = lines({
-        kV1, "", "",
-        "", "", "", "     THE BEST ESTIMATE AFTER    1 CALLS OF CALFUN IS",
-        "", "", kXHead, "", "    1   0.00000000D+00    2   0.00000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.80000000D+01",
-        "", "", kFHead, "", "    1  -0.20000000D+01    2   0.20000000D+01",
-        "", "", "", "     THE BEST ESTIMATE AFTER    3 CALLS OF CALFUN IS",
-        "", "", kXHead, "", "    1   0.50000000D+00    2   0.00000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.62500000D+01",
-        "", "", kFHead, "", "    1  -0.15000000D+01    2   0.20000000D+01",
-        "", "", "", "     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN    3 CALLS OF CALFUN",
-        "", "", "", "     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    3 CALLS OF CALFUN, AND IS",
-        "", "", kXHead, "", "    1   0.50000000D+00    2   0.00000000D+00",
-        "", "", kFHead, "", "    1  -0.15000000D+01    2   0.20000000D+01",
-        "", "     THE SUM OF SQUARES IS   0.62500000D+01",
-    });
-    EXPECT_EQ(o.printed, expect);
+    Lines want = kV1;
+    want += point_block("     THE BEST ESTIMATE AFTER    1 CALLS OF CALFUN IS",
+                        {"    1   0.00000000D+00    2   0.00000000D+00"}, "   0.80000000D+01",
+                        {"    1  -0.20000000D+01    2   0.20000000D+01"});
+    want += point_block("     THE BEST ESTIMATE AFTER    3 CALLS OF CALFUN IS",
+                        {"    1   0.50000000D+00    2   0.00000000D+00"}, "   0.62500000D+01",
+                        {"    1  -0.15000000D+01    2   0.20000000D+01"});
+    want += message({"     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN    3 CALLS OF CALFUN"});
+    want += final_block("     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    3 CALLS OF CALFUN, AND IS",
+                        {"    1   0.50000000D+00    2   0.00000000D+00"},
+                        {"    1  -0.15000000D+01    2   0.20000000D+01"}, "   0.62500000D+01");
+    EXPECT_EQ(o.printed, lines(want));
 }
 
 // With k = 3 the best estimate follows calls 1, 4, 7, ...
@@ -697,92 +692,47 @@ TEST(Va05Print, BestEstimateCallsOneFourSeven) {
 TEST(Va05Print, NoDecreaseBlock) {
     const Outcome o = minimise(step_function_setup(1));
     ASSERT_EQ(o.calls, 3);
-    const std::string expect = lines({
-        kV1, "", "",
-        "", "", "", "     AT THE    1 TH CALL OF CALFUN WE HAVE",
-        "", "", kXHead, "", "    1   0.00000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.10000000D+01",
-        "", "", kFHead, "", "    1   0.10000000D+01",
-        "", "", "", "     AT THE    2 TH CALL OF CALFUN WE HAVE",
-        "", "", kXHead, "", "    1   0.50000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.40000000D+01",
-        "", "", kFHead, "", "    1   0.20000000D+01",
-        "", "", "", "     ERROR RETURN FROM VA05A BECAUSE F(X) NO LONGER DECREASES",
-        "",
-        "     THIS MAY BE DUE TO THE VALUES OF DSTEP AND ACC, OR TO LOSS OF RANK IN THE JACOBIAN MATRIX",
-        "", "", "", "     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    3 CALLS OF CALFUN, AND IS",
-        "", "", kXHead, "", "    1   0.00000000D+00",
-        "", "", kFHead, "", "    1   0.10000000D+01",
-        "", "     THE SUM OF SQUARES IS   0.10000000D+01",
-    });
-    EXPECT_EQ(o.printed, expect);
+    Lines want = kV1;
+    want += point_block("     AT THE    1 TH CALL OF CALFUN WE HAVE", {"    1   0.00000000D+00"}, "   0.10000000D+01",
+                        {"    1   0.10000000D+01"});
+    want += point_block("     AT THE    2 TH CALL OF CALFUN WE HAVE", {"    1   0.50000000D+00"}, "   0.40000000D+01",
+                        {"    1   0.20000000D+01"});
+    want += message({"     ERROR RETURN FROM VA05A BECAUSE F(X) NO LONGER DECREASES", "",
+                     "     THIS MAY BE DUE TO THE VALUES OF DSTEP AND ACC, OR TO LOSS OF RANK IN THE JACOBIAN MATRIX"});
+    want += final_block("     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    3 CALLS OF CALFUN, AND IS",
+                        {"    1   0.00000000D+00"}, {"    1   0.10000000D+01"}, "   0.10000000D+01");
+    EXPECT_EQ(o.printed, lines(want));
 }
 
 // Tables wrap after five pairs; a normal end writes only V1 and V6.
 TEST(Va05Print, SixVariablesWrapAndNormalEnd) {
-    Case s;
-    s.m = 6;
-    s.n = 6;
-    s.fn = [](const double* x, double* f) {
-        for (int i = 0; i < 6; ++i) f[i] = x[i] - (i + 1.0);
-    };
-    s.x0 = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0};  // already the zero
-    s.dstep = 0.5;
-    s.acc = 1e-12;
-    s.iprint = 6;
+    const Case s{.m = 6,
+                 .n = 6,
+                 .fn =
+                     [](const double* x, double* f) {
+                         for (int i = 0; i < 6; ++i) f[i] = x[i] - (i + 1.0);
+                     },
+                 .x0 = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0},  // already the zero
+                 .dstep = 0.5,
+                 .acc = 1e-12,
+                 .iprint = 6};
     const Outcome o = minimise(s);
     // Calls 1..7 are the start and the differences; the start stays best.
     EXPECT_EQ(o.calls, 7);
-    const std::string xrow1 =
+    const Lines x = {
         "    1   0.10000000D+01    2   0.20000000D+01    3   0.30000000D+01    4   0.40000000D+01    5   "
-        "0.50000000D+01";
-    const std::string zrow1 =
+        "0.50000000D+01",
+        "    6   0.60000000D+01"};
+    const Lines zero = {
         "    1   0.00000000D+00    2   0.00000000D+00    3   0.00000000D+00    4   0.00000000D+00    5   "
-        "0.00000000D+00";
-    const std::string expect = lines({
-        kV1, "", "",
-        "", "", "", "     THE BEST ESTIMATE AFTER    1 CALLS OF CALFUN IS",
-        "", "", kXHead, "", xrow1, "    6   0.60000000D+01",
-        "", "     THE SUM OF SQUARES IS   0.00000000D+00",
-        "", "", kFHead, "", zrow1, "    6   0.00000000D+00",
-        "", "", "", "     THE BEST ESTIMATE AFTER    7 CALLS OF CALFUN IS",
-        "", "", kXHead, "", xrow1, "    6   0.60000000D+01",
-        "", "     THE SUM OF SQUARES IS   0.00000000D+00",
-        "", "", kFHead, "", zrow1, "    6   0.00000000D+00",
-        "", "", "", "     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    7 CALLS OF CALFUN, AND IS",
-        "", "", kXHead, "", xrow1, "    6   0.60000000D+01",
-        "", "", kFHead, "", zrow1, "    6   0.00000000D+00",
-        "", "     THE SUM OF SQUARES IS   0.00000000D+00",
-    });
-    EXPECT_EQ(o.printed, expect);
-}
-
-struct SciCase {
-    double x;
-    const char* text;
-};
-
-TEST(Va05Print, ScientificFieldWithLetterD) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<SciCase> cases = {
-        {0.0, "   0.00000000D+00"},
-        {-0.0, "   0.00000000D+00"},
-        {1.0, "   0.10000000D+01"},
-        {-1.5, "  -0.15000000D+01"},
-        {0.1, "   0.10000000D+00"},
-        {123456785.0, "   0.12345678D+09"},   // exact tie: to the even digit
-        {123456795.0, "   0.12345680D+09"},   // exact tie: to the even digit
-        {0.999999999, "   0.10000000D+01"},   // rounding carries into the exponent
-        {1e98, "   0.10000000D+99"},
-        {-1e-100, "  -0.10000000D-99"},
-        {1e99, "   0.10000000+100"},
-        {-1e-101, "  -0.10000000-100"},
-        {4.9406564584124654e-324, "   0.49406565-323"},
-        {std::nan(""), "              NaN"},
-        {inf, "         Infinity"},
-        {-inf, "        -Infinity"},
-    };
-    for (const SciCase& c : cases) EXPECT_EQ(va05_detail::sci_field(c.x, 17, 8), c.text) << c.x;
+        "0.00000000D+00",
+        "    6   0.00000000D+00"};
+    Lines want = kV1;
+    want += point_block("     THE BEST ESTIMATE AFTER    1 CALLS OF CALFUN IS", x, "   0.00000000D+00", zero);
+    want += point_block("     THE BEST ESTIMATE AFTER    7 CALLS OF CALFUN IS", x, "   0.00000000D+00", zero);
+    want += final_block("     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED    7 CALLS OF CALFUN, AND IS", x, zero,
+                        "   0.00000000D+00");
+    EXPECT_EQ(o.printed, lines(want));
 }
 
 }  // namespace

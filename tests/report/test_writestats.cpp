@@ -28,17 +28,21 @@ void expect_close(double got, double want, int element) {
 // Reference statistics over the states, arranged differently from the
 // report: weights normalised first, variance as E[v^2] - E[v]^2.
 
-double ref_mean(const Vec& v, const Vec& p) {
+double mass(const Vec& p) {
     double tot = 0.0;
     for (int i = 1; i <= 11; ++i) tot += p(i);
+    return tot;
+}
+
+double ref_mean(const Vec& v, const Vec& p) {
+    const double tot = mass(p);
     double m = 0.0;
     for (int i = 1; i <= 11; ++i) m += (p(i) / tot) * v(i);
     return m;
 }
 
 double ref_var(const Vec& v, const Vec& p) {
-    double tot = 0.0;
-    for (int i = 1; i <= 11; ++i) tot += p(i);
+    const double tot = mass(p);
     double m2 = 0.0;
     for (int i = 1; i <= 11; ++i) m2 += (p(i) / tot) * v(i) * v(i);
     const double m = ref_mean(v, p);
@@ -46,17 +50,10 @@ double ref_var(const Vec& v, const Vec& p) {
 }
 
 double ref_corr(const Vec& a, const Vec& b, const Vec& p) {
-    double tot = 0.0;
-    for (int i = 1; i <= 11; ++i) tot += p(i);
+    const double tot = mass(p);
     double ab = 0.0;
     for (int i = 1; i <= 11; ++i) ab += (p(i) / tot) * a(i) * b(i);
     return (ab - ref_mean(a, p) * ref_mean(b, p)) / std::sqrt(ref_var(a, p) * ref_var(b, p));
-}
-
-double mass(const Vec& p) {
-    double tot = 0.0;
-    for (int i = 1; i <= 11; ++i) tot += p(i);
-    return tot;
 }
 
 // Pooled over both worker types with the population shares.

@@ -11,14 +11,12 @@ double zero_tax_threshold(const State& s) {
     return std::pow((1.0 - t.tauprog) * t.lamprog, 1.0 / t.tauprog);
 }
 
-namespace {
-
-// Upper branch of the progressive schedule: the zero-tax income plus the
-// level times the concave part above the threshold.
 double progressive_upper(const State& s, double y, double ybar) {
     const taxset& t = s.par.tax;
     return ybar + t.lamprog * (std::pow(y, 1.0 - t.tauprog) - std::pow(ybar, 1.0 - t.tauprog));
 }
+
+namespace {
 
 // Net labour income under the progressive schedule (progtax != 0): no tax up
 // to the threshold for progtax = 1, the upper branch everywhere otherwise.

@@ -10,6 +10,10 @@ namespace oilgem {
 // Zero-tax threshold of the progressive schedule at the current lamprog, tauprog.
 double zero_tax_threshold(const State& s);
 
+// Upper branch of the progressive schedule: the zero-tax income ybar plus
+// the level times the concave part of y above the threshold.
+double progressive_upper(const State& s, double y, double ybar);
+
 // Net labour income of gross labour income y (flat rate tau when progtax = 0).
 double net_labour_income(const State& s, double y, double tau);
 

@@ -16,7 +16,7 @@ namespace oilgem {
 
 namespace {
 
-constexpr int nz = 11;        // productivity states per worker type
+constexpr int nz = kDpStates;  // productivity states per worker type
 constexpr double alpha = 0.33;  // time exponent of own production
 
 // x^10 by the addition chain x^2, x^3 = x^2 x, x^5 = x^3 x^2, x^10 = x^5 x^5.
@@ -98,9 +98,8 @@ double rural_capped_share(const State& s, int i, double l) {
 // Net market income for the average tax rate: untaxed up to the threshold
 // for every progressive setting.
 double net_for_average_tax(const State& s, double g, double ybar) {
-    const taxset& t = s.par.tax;
     if (g <= ybar) return g;
-    return ybar + t.lamprog * (std::pow(g, 1.0 - t.tauprog) - std::pow(ybar, 1.0 - t.tauprog));
+    return progressive_upper(s, g, ybar);
 }
 
 void ensure_size(Vec& v) {
@@ -226,14 +225,8 @@ double incprocess(State& s, double sigma) {
         par.sigmar = sigma;
     }
 
-    ensure_size(si.ymktu);
-    ensure_size(si.ymktr);
-    ensure_size(si.yothu);
-    ensure_size(si.yothr);
-    ensure_size(si.ytotu);
-    ensure_size(si.ytotr);
-    ensure_size(si.avtaxu);
-    ensure_size(si.avtaxr);
+    for (Vec* v : {&si.ymktu, &si.ymktr, &si.yothu, &si.yothr, &si.ytotu, &si.ytotr, &si.avtaxu, &si.avtaxr})
+        ensure_size(*v);
     if (ip.Ppow.rows() != nz || ip.Ppow.cols() != nz) ip.Ppow.assign(nz, nz);
 
     // 2. Urban productivity chain, with the low-state cut, the top state

@@ -11,6 +11,7 @@
 #include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
 #include "household/distributions/incomegrid.hpp"
+#include "household/distributions/lottery.hpp"
 #include "household/distributions/statistics.hpp"
 #include "numerics/tables.hpp"
 #include "textio/files.hpp"
@@ -90,21 +91,9 @@ void build_lotteries(const State& s, longgrid& g) {
     int jlo = 1;
     for (int st = 1; st <= kNs; ++st) {
         for (int i = 1; i <= kNa; ++i) {
-            const double k = g.kprime2(i, st);
-            hunt(xk.data(), kNa, k, jlo);
-            int j = jlo;
-            double w;
-            if (j <= 0) {
-                j = 1;
-                w = 1.0;
-            } else if (j >= kNa) {
-                j = kNa - 1;
-                w = 0.0;
-            } else {
-                w = 1.0 - (k - xk(j)) / (xk(j + 1) - xk(j));
-            }
-            g.lotidx(i, st) = j;
-            g.lotwgt(i, st) = w;
+            const grid_lottery lot = place_on_grid(xk, kNa, g.kprime2(i, st), jlo);
+            g.lotidx(i, st) = lot.lo;
+            g.lotwgt(i, st) = lot.w;
         }
     }
 }

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
-#include "numerics/tables.hpp"
+#include "household/distributions/lottery.hpp"
 
 namespace oilgem {
 
@@ -23,7 +24,7 @@ constexpr double alphas = 0.33;  // capital share of own production
 double net_income_for_grid(const State& s, double y, double z, double wage, double sh, double ybar) {
     const taxset& t = s.par.tax;
     if (t.progtax == 1) {
-        if (y > ybar) return ybar + t.lamprog * (std::pow(y, 1.0 - t.tauprog) - std::pow(ybar, 1.0 - t.tauprog));
+        if (y > ybar) return progressive_upper(s, y, ybar);
         return y;
     }
     return (1.0 - t.tauw) * z * wage * sh;
@@ -74,17 +75,10 @@ void place_incomes(State& s, const longgrid& g, hhkind kind) {
                 toty = net + re * k + transfer_amount(s, st, 1, rate, y)
                        + s.pr.pa * std::pow(s.par.za * z * (1.0 - sh), own_exp);
 
-            hunt(xy.data(), nk, toty, jk);
-            double wgt;
-            if (jk <= 0) {
-                jk = 1;
-                wgt = 1.0;
-            } else if (jk >= nk) {
-                jk = nk - 1;
-                wgt = 0.0;
-            } else {
-                wgt = 1.0 - (toty - xy(jk)) / (xy(jk + 1) - xy(jk));
-            }
+            // The next search starts from the point the mass went to.
+            const grid_lottery lot = place_on_grid(xy, nk, toty, jk);
+            jk = lot.lo;
+            const double wgt = lot.w;
 
             if (urban) {
                 if (std::isnan(wgt)) report_undefined_weight(s, g, i, st, wgt, toty, jk);

@@ -82,6 +82,31 @@ double mass_sum(const Mat& dist, Term term) {
     return acc;
 }
 
+// Mass-weighted mean and standard deviation of value(i, j) over the M
+// households of the distribution.
+struct mean_sd {
+    double mean;
+    double sd;
+};
+
+template <class Value>
+mean_sd mass_mean_sd(const Mat& dist, double M, Value value) {
+    const double mean = mass_sum(dist, [&](int i, int j, double mij) { return value(i, j) * mij; }) / M;
+    const double sd = std::sqrt(mass_sum(dist, [&](int i, int j, double mij) {
+                                    const double d = value(i, j) - mean;
+                                    return d * d * mij;
+                                }) / M);
+    return {mean, sd};
+}
+
+// Mass-weighted correlation of a(i, j) with b(i, j), given their means and
+// standard deviations.
+template <class A, class B>
+double mass_correlation(const Mat& dist, A a, const mean_sd& am, B b, const mean_sd& bm) {
+    return mass_sum(dist, [&](int i, int j, double mij) { return (a(i, j) - am.mean) * (b(i, j) - bm.mean) * mij; })
+           / mass_sum(dist, [&](int, int, double mij) { return mij * bm.sd * am.sd; });
+}
+
 }  // namespace
 
 void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
@@ -132,29 +157,20 @@ void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
     }
 
     const double M = mass_sum(m, [](int, int, double mij) { return mij; });
+    auto cash_at = [&](int i, int j) { return cash(i, j); };
     auto srate = [&](int i, int j) { return g.kprime2(i, j) / cash(i, j); };
     auto food = [&](int i, int j) { return pa * g.ca2(i, j); };
 
     // Cash on hand.
-    const double meanx = mass_sum(m, [&](int i, int j, double mij) { return cash(i, j) * mij; }) / M;
-    const double sdx = std::sqrt(mass_sum(m, [&](int i, int j, double mij) {
-                                     const double d = cash(i, j) - meanx;
-                                     return d * d * mij;
-                                 }) / M);
-    r.meanx = meanx;
-    r.cash_sd = sdx;
+    const mean_sd cash_stats = mass_mean_sd(m, M, cash_at);
+    r.meanx = cash_stats.mean;
+    r.cash_sd = cash_stats.sd;
 
     // Saving rate.
-    const double sbar = mass_sum(m, [&](int i, int j, double mij) { return srate(i, j) * mij; }) / M;
-    const double sds = std::sqrt(mass_sum(m, [&](int i, int j, double mij) {
-                                     const double d = srate(i, j) - sbar;
-                                     return d * d * mij;
-                                 }) / M);
-    r.savmean = sbar;
-    r.srate_sd = sds;
-    r.corr_wealth_srate =
-        mass_sum(m, [&](int i, int j, double mij) { return (srate(i, j) - sbar) * (cash(i, j) - meanx) * mij; })
-        / mass_sum(m, [&](int, int, double mij) { return mij * sdx * sds; });
+    const mean_sd saving = mass_mean_sd(m, M, srate);
+    r.savmean = saving.mean;
+    r.srate_sd = saving.sd;
+    r.corr_wealth_srate = mass_correlation(m, srate, saving, cash_at, cash_stats);
 
     // Smallest and largest saving rate over the whole grid; undefined rates
     // are passed over.
@@ -176,14 +192,7 @@ void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
     r.expshare(3) = mass_sum(m, [&](int i, int j, double mij) { return g.cm2(i, j) * mij / expend(i, j); });
 
     // Food spending and its correlation with cash on hand.
-    const double fbar = mass_sum(m, [&](int i, int j, double mij) { return food(i, j) * mij; }) / M;
-    const double fsd = std::sqrt(mass_sum(m, [&](int i, int j, double mij) {
-                                     const double d = food(i, j) - fbar;
-                                     return d * d * mij;
-                                 }) / M);
-    r.corr_food_wealth =
-        mass_sum(m, [&](int i, int j, double mij) { return (food(i, j) - fbar) * (cash(i, j) - meanx) * mij; })
-        / mass_sum(m, [&](int, int, double mij) { return mij * sdx * fsd; });
+    r.corr_food_wealth = mass_correlation(m, food, mass_mean_sd(m, M, food), cash_at, cash_stats);
 }
 
 }  // namespace oilgem

@@ -1,10 +1,16 @@
 // Hand-set states for the period utility and the dynamic programmes: a
 // baseline-like economy (prices, preferences, flat tax, universal transfer),
 // persistent 11-state productivity chains, the 24-point asset grid and, for
-// the numerical utility, a utility table built from its known inverse.
+// the numerical utility, a utility table built from its known inverse; a
+// small economy for the income process; and a scratch folder for the rural
+// decision-rule file.
 #pragma once
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "state/state.hpp"
 
@@ -36,6 +42,32 @@ inline void set_baseline_parameters(State& s) {
     s.pr.wf = 0.8;
     s.pr.re = 0.02;
     s.hhs.tol = 1e-4;
+}
+
+// A small economy for the income process: persistent shocks for both
+// worker types, own production, the flat tax, a universal transfer and
+// prices. Callers add their Gini targets (calidata(4), calidata(5)), tax
+// schedule and transfer levels.
+inline void set_income_economy(State& s) {
+    s.cal.calidata.assign(37, 0.0);
+    modparams& p = s.par;
+    p.rho_u = 0.9;
+    p.rho_r = 0.85;
+    p.sigmau = 0.3;
+    p.sigmar = 0.25;
+    p.muu = 0.4;
+    p.mur = 0.5;
+    p.zs = 0.6;
+    p.za = 0.5;
+    p.povfrac = 1.0;
+    p.tax.tauw = 0.1;
+    p.trf.tr_type = 1;
+    p.trf.tr_phaseout = 1.0;
+    s.pr.ps = 1.1;
+    s.pr.pa = 0.9;
+    s.pr.w = 1.0;
+    s.pr.wf = 0.8;
+    s.pr.re = 0.03;
 }
 
 // A persistent chain on 11 states: stay with probability 0.9, move to each
@@ -116,6 +148,36 @@ inline void build_utility_table(State& s, double top_level) {
         t.utab_d(k) = 1.0 / table_expenditure_slope(s, e);  // 0 at e = 0 when sigut > 1
     }
     t.topexp = top_level;
+}
+
+// A scratch folder of its own for each object, removed with it (a short
+// name: the path prefix counts only up to 100 characters).
+class ScratchDir {
+public:
+    ScratchDir() {
+        static int count = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("oilgem_vfi_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string prefix() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The baseline ready for either dynamic programme under the utility form
+// nonhom (1 Stone-Geary; otherwise the table up to level 8), its files
+// going to dir.
+inline void set_programme(State& s, const ScratchDir& dir, int nonhom) {
+    set_baseline(s);
+    s.cal.outdir = dir.prefix();
+    s.par.nonhom = nonhom;
+    if (nonhom != 1) build_utility_table(s, 8.0);
 }
 
 }  // namespace oilgem::dpfix

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "household/decisions/budget.hpp"
+#include "household/decisions/console_fixture.hpp"
+#include "household/decisions/dp_fixture.hpp"
 #include "household/decisions/incprocess.hpp"
 #include "household/decisions/transfer.hpp"
 
@@ -19,53 +20,23 @@ namespace {
 
 // A small economy with both worker types, a universal transfer and the flat tax.
 void set_economy(State& s) {
-    s.cal.calidata.assign(37, 0.0);
+    dpfix::set_income_economy(s);
     s.cal.calidata(4) = 0.30;
     s.cal.calidata(5) = 0.35;
     modparams& p = s.par;
-    p.rho_u = 0.9;
-    p.rho_r = 0.85;
-    p.sigmau = 0.3;
-    p.sigmar = 0.25;
     p.lowz_cut = 0.0;
     p.edupol_u = 0.0;
     p.edupol_r = 0.0;
-    p.muu = 0.4;
-    p.mur = 0.5;
-    p.zs = 0.6;
-    p.za = 0.5;
-    p.povfrac = 1.0;
-    p.tax.tauw = 0.1;
     p.tax.progtax = 0;
     p.tax.lamprog = 0.9;
     p.tax.tauprog = 0.1;
-    p.trf.tr_type = 1;
     p.trf.tr = 0.05;
     p.trf.tu = 0.07;
     p.trf.transfer_rate = 0.2;
-    p.trf.tr_phaseout = 1.0;
-    s.pr.ps = 1.1;
-    s.pr.pa = 0.9;
-    s.pr.w = 1.0;
-    s.pr.wf = 0.8;
-    s.pr.re = 0.03;
 }
 
-struct IncFixture : ::testing::Test {
-    std::ostringstream oss;
-    State s{oss};
+struct IncFixture : testfix::ConsoleFixture<> {
     void SetUp() override { set_economy(s); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        const std::string t = oss.str();
-        std::size_t pos = 0;
-        while (pos < t.size()) {
-            const std::size_t e = t.find("\r\n", pos);
-            out.push_back(t.substr(pos, e - pos));
-            pos = e + 2;
-        }
-        return out;
-    }
 };
 
 // Independent Gini of (income, mass) pairs after a stable ascending sort.

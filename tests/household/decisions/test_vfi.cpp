@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "household/decisions/budget.hpp"
+#include "household/decisions/console_fixture.hpp"
 #include "household/decisions/dp_fixture.hpp"
 #include "household/decisions/transfer.hpp"
 #include "household/decisions/utility.hpp"
@@ -92,38 +90,9 @@ void run(State& s, Type t) {
         ruralvfi(s);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos) {
-            out.push_back(text.substr(pos));
-            break;
-        }
-        out.push_back(text.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
-
-// Each run writes rural_decrules.txt into its own scratch directory (a short
-// name: the path prefix counts only up to 100 characters).
-class ScratchDir {
-public:
-    ScratchDir() {
-        static int count = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("oilgem_vfi_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    std::string prefix() const { return path_.string() + "/"; }
-
-private:
-    std::filesystem::path path_;
-};
+using testfix::lines_of;
+// Each run writes rural_decrules.txt into its own scratch directory.
+using dpfix::ScratchDir;
 
 // Household type and utility form.
 struct Case {
@@ -136,17 +105,10 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
            (info.param.nonhom == 1 ? "StoneGeary" : "Table");
 }
 
-class Programme : public ::testing::TestWithParam<Case> {
+class Programme : public testfix::ConsoleFixture<::testing::TestWithParam<Case>> {
 protected:
-    std::ostringstream oss;
-    State s{oss};
     ScratchDir dir;
-    void SetUp() override {
-        dpfix::set_baseline(s);
-        s.cal.outdir = dir.prefix();
-        s.par.nonhom = GetParam().nonhom;
-        if (s.par.nonhom != 1) dpfix::build_utility_table(s, 8.0);
-    }
+    void SetUp() override { dpfix::set_programme(s, dir, GetParam().nonhom); }
 };
 
 TEST_P(Programme, RulesAreFeasibleMonotoneAndSolveTheEulerEquation) {
@@ -225,10 +187,8 @@ void value_changes(const State& s, double& below_top, double& top) {
     }
 }
 
-class Urban : public ::testing::Test {
+class Urban : public testfix::ConsoleFixture<> {
 protected:
-    std::ostringstream oss;
-    State s{oss};
     void SetUp() override { dpfix::set_baseline(s); }
 };
 
@@ -384,28 +344,16 @@ TEST_F(Urban, StartFloorAtTheBottomOfTheGrid) {
     EXPECT_GT(floored, 0);
 }
 
-class HeadTax : public ::testing::TestWithParam<Type> {
+class HeadTax : public testfix::ConsoleFixture<::testing::TestWithParam<Type>> {
 protected:
-    std::ostringstream oss;
-    State s{oss};
     ScratchDir dir;
-    void SetUp() override {
-        dpfix::set_baseline(s);
-        s.cal.outdir = dir.prefix();
-        s.par.nonhom = 0;
-        dpfix::build_utility_table(s, 8.0);
-    }
+    void SetUp() override { dpfix::set_programme(s, dir, 0); }
 };
 
-class Rural : public ::testing::Test {
+class Rural : public testfix::ConsoleFixture<> {
 protected:
-    std::ostringstream oss;
-    State s{oss};
     ScratchDir dir;
-    void SetUp() override {
-        dpfix::set_baseline(s);
-        s.cal.outdir = dir.prefix();
-    }
+    void SetUp() override { dpfix::set_programme(s, dir, 1); }
     std::string rules_file() const {
         std::ifstream in(dir.prefix() + "rural_decrules.txt", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -4,18 +4,13 @@
 // down by hand (flat tax 0, no transfers, full market time).
 #pragma once
 
-#include <unistd.h>
-
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "household/decisions/budget.hpp"
 #include "household/distributions/longgrid.hpp"
+#include "household/distributions/text_files.hpp"
 #include "state/state.hpp"
 
 namespace oilgem::testing {
@@ -99,42 +94,8 @@ struct HHStatFixture {
     // Console lines, CR LF removed.
     std::vector<std::string> console_lines() {
         s.out.flush();
-        std::vector<std::string> lines;
-        std::string all = oss.str();
-        std::size_t pos = 0;
-        while (pos < all.size()) {
-            std::size_t e = all.find("\r\n", pos);
-            if (e == std::string::npos) e = all.size();
-            lines.push_back(all.substr(pos, e - pos));
-            pos = e + 2;
-        }
-        return lines;
+        return split_crlf(oss.str());
     }
 };
-
-// A fresh folder for the files of one test, as a path prefix ending in '/'.
-// The process id keeps tests that run side by side (ctest -j) apart; the
-// folders are removed when the test program ends.
-inline std::string scratch_dir(const std::string& name) {
-    struct Cleanup {
-        std::vector<std::filesystem::path> dirs;
-        ~Cleanup() {
-            std::error_code ec;
-            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
-        }
-    };
-    static Cleanup cleanup;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("oilgem_hhstat_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    cleanup.dirs.push_back(dir);
-    return dir.string() + "/";
-}
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace oilgem::testing

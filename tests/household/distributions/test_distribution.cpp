@@ -6,15 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "household/distributions/distribution.hpp"
+#include "household/distributions/text_files.hpp"
 #include "state/state.hpp"
 
 namespace oilgem {
@@ -54,20 +52,6 @@ Mat identity_chain() {
     return P;
 }
 
-std::vector<std::string> crlf_lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        const std::size_t e = all.find("\r\n", pos);
-        if (e == std::string::npos) { lines.push_back("<no CR LF>" + all.substr(pos)); break; }
-        lines.push_back(all.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return lines;
-}
-
 int count_lines_equal(const std::string& text, const std::string& line) {
     int n = 0;
     std::size_t pos = 0;
@@ -85,13 +69,10 @@ int count_lines_equal(const std::string& text, const std::string& line) {
 struct DistFixture : ::testing::Test {
     std::ostringstream oss;
     State s{oss};
-    std::filesystem::path dir;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("oilgem_dist_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
-        s.cal.outdir = dir.string() + "/";
+        s.cal.outdir = testing::scratch_dir(
+            std::string("dist_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
         s.grids.agrid24.assign(NSH);
         for (int j = 1; j <= NSH; ++j) {
@@ -165,9 +146,7 @@ struct DistFixture : ::testing::Test {
         for (Vec* v : {&t.xy2pts, &t.ydist, &t.kdist, &t.ydisth, &t.kmargh}) v->assign(NA, 0.0);
     }
 
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string path(const char* name) const { return (dir / name).string(); }
+    std::string path(const char* name) const { return s.cal.outdir + name; }
 
     // The long-grid tables and stationary distribution as the pass builds them.
     longgrid solved(hhkind kind) {
@@ -227,13 +206,7 @@ TEST_F(DistFixture, RuralCarryUsesRuralRules) {
 
 TEST_F(DistFixture, UrbanCarryPrintsTheFirstGridPoints) {
     carry_rules_to_long_grid(s, hhkind::urban);
-    const std::string out = oss.str();
-    const auto lines = [&] {
-        std::vector<std::string> v;
-        std::size_t p = 0, e;
-        while ((e = out.find("\r\n", p)) != std::string::npos) { v.push_back(out.substr(p, e - p)); p = e + 2; }
-        return v;
-    }();
+    const auto lines = testing::split_crlf(oss.str());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind(" FIRST 5 OF EACH GRID. LONG", 0), 0u);
     EXPECT_EQ(lines[2].rfind(" FIRST 5 OF EACH GRID. SHRT", 0), 0u);
@@ -486,7 +459,7 @@ TEST_F(DistFixture, UrbanPassWritesItsFilesAndConsoleLines) {
     const longgrid g = solved(hhkind::urban);
     urbandist(s);
 
-    const auto rules = crlf_lines(path("urban_decrules.txt"));
+    const auto rules = testing::crlf_lines(path("urban_decrules.txt"));
     ASSERT_EQ(rules.size(), 266u);
     EXPECT_EQ(rules[0].size(), 288u);
     EXPECT_EQ(rules[0].substr(0, 8), "  iz  ik");
@@ -500,7 +473,7 @@ TEST_F(DistFixture, UrbanPassWritesItsFilesAndConsoleLines) {
     std::snprintf(buf, sizeof buf, "%40.18f", s.urb.kprimeu(5, 2));
     EXPECT_EQ(row.substr(48, 40), buf);
 
-    const auto food = crlf_lines(path("pdf_foodcons_u.txt"));
+    const auto food = testing::crlf_lines(path("pdf_foodcons_u.txt"));
     ASSERT_EQ(food.size(), 2201u);
     EXPECT_EQ(food[0], "  iz" + std::string(36, ' ') + "CONS" + std::string(36, ' ') + "PROB");
     for (std::size_t r = 1; r < food.size(); ++r) ASSERT_EQ(food[r].size(), 86u) << r;
@@ -560,7 +533,7 @@ TEST_F(DistFixture, RuralPassCapsItsFoodTableAndEndsWithDone) {
     }
     EXPECT_EQ(capped, undefined + above);
 
-    const auto lines = crlf_lines(path("pdf_foodcons_r.txt"));
+    const auto lines = testing::crlf_lines(path("pdf_foodcons_r.txt"));
     ASSERT_EQ(lines.size(), 2201u);
     double prev = -1.0;
     int nan_rows = 0;
