@@ -1,9 +1,11 @@
 // The built program end to end on small input sets: its whole console
-// output and its six result files against reviewed golden copies.
+// output, its six result files and the ten household and distribution files
+// of the final evaluation against reviewed golden copies.
 //
 // Golden copies live in tests/data/<case>/golden/. After a reviewed change
 // of the output, regenerate them with OILGEM_UPDATE_GOLDEN=1 and review the
-// difference line by line before committing it.
+// difference line by line before committing it. A run in that mode writes
+// the copies and then fails, so that it can never pass for a comparison.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,8 +22,13 @@ using oilgem::test_support::slurp;
 
 namespace {
 
-const std::vector<std::string> kResultFiles = {"match.txt",    "input_vec_out.txt", "fortran_done.txt",
-                                               "allstats.txt", "summary.txt",       "gdp_account.txt"};
+const std::vector<std::string> kResultFiles = {
+    "match.txt",          "input_vec_out.txt",  "fortran_done.txt",        "allstats.txt",
+    "summary.txt",        "gdp_account.txt",
+    // written at every evaluation; they hold the final evaluation's content
+    "rural_decrules.txt", "urban_decrules.txt", "urban_decrules_long.txt", "rural_decrules_long.txt",
+    "pdf_foodcons_u.txt", "pdf_foodcons_r.txt", "pdf_foodcons.txt",        "pdf_oddcapital.txt",
+    "DistCa.txt",         "DistC.txt"};
 
 void spit(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -72,6 +79,8 @@ TEST_P(Program, MatchesGoldenCopies) {
     if (std::getenv("OILGEM_UPDATE_GOLDEN") != nullptr) {
         fs::create_directories(golden);
         for (const auto& [f, text] : outputs) spit(golden / f, text);
+        FAIL() << "OILGEM_UPDATE_GOLDEN is set: golden copies of " << name
+               << " rewritten, nothing compared; review the difference and run again without it";
     }
     for (const auto& [f, text] : outputs) {
         ASSERT_TRUE(fs::exists(golden / f)) << "no golden copy of " << f;
