@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "driver/calibration.hpp"
 #include "driver/paramvec.hpp"
 #include "driver/setup.hpp"
 #include "household/decisions/incprocess.hpp"
@@ -39,6 +40,7 @@ struct Baseline {
         allocate_fixed_arrays(s);
         read_input_files(s);
         decode_parameters(s);
+        set_up_calibration(s);  // the targets the income process reads
         income_loop_phase(s);
     }
     ~Baseline() { fs::remove_all(dir); }

@@ -54,15 +54,19 @@ void write_result_files(State& s) {
     write_back_parameters(s);
     write_column(s, "input_vec_out.txt", c.input_vec, 10, capped_value);
 
+    write_column(s, "allstats.txt", s.rep.allstats, 12, capped_value);
+    write_column(s, "summary.txt", s.rep.summary, 12, nullptr);
+    write_column(s, "gdp_account.txt", s.rep.gdp_account, 12, nullptr);
+
+    // The completion marker vouches for every result file, so it is written
+    // only after all of them are complete and closed: a script that waits
+    // for it never reads a half-written file, and a failure in any of them
+    // (which throws) leaves no marker behind.
     {
         textio::OutputFile f(textio::file_name(c.outdir, "fortran_done.txt"));
         f.write({textio::ints(1, 1)}, {std::int64_t{1}});
         f.close();
     }
-
-    write_column(s, "allstats.txt", s.rep.allstats, 12, capped_value);
-    write_column(s, "summary.txt", s.rep.summary, 12, nullptr);
-    write_column(s, "gdp_account.txt", s.rep.gdp_account, 12, nullptr);
 
     s.out.line() << "and the infragain is" << s.par.infra.infragain.raw();
 }

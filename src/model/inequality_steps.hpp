@@ -35,7 +35,9 @@ void poorest_fifth_consumption(State& s);
 void capital_shares(State& s);
 
 // Step C: the aid at the line humanline; the line itself is found by a root
-// search when the aid slot is solved inside the model.
+// search when the aid slot is solved inside the model. It prints the first
+// ten rows of the pooled food table, so that table must have at least ten
+// rows (the model's has 4401).
 void humanitarian_aid(State& s);
 
 // Step D: GINIFOOD and GINITOTCE.

@@ -64,11 +64,31 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     if (!in_) throw open_error(path_);
 }
 
-std::string InputFile::next_line() {
+std::string InputFile::next_line(std::size_t keep) {
+    using traits = std::char_traits<char>;
+    std::streambuf& buf = *in_.rdbuf();
     std::string line;
-    if (!std::getline(in_, line)) throw FileError(kErrEndOfFile, path_, "after line " + std::to_string(lines_read_));
+    std::size_t length = 0;  // characters of the line, kept or not
+    bool ended = false;      // a line end was read
+    for (;;) {
+        const traits::int_type c = buf.sbumpc();
+        if (traits::eq_int_type(c, traits::eof())) break;
+        if (traits::to_char_type(c) == '\n') {
+            ended = true;
+            break;
+        }
+        if (++length > kMaxLineLength) {
+            throw FileError(kErrConversion, path_,
+                            "line " + std::to_string(lines_read_ + 1) + " is longer than " +
+                                std::to_string(kMaxLineLength) + " characters");
+        }
+        if (line.size() < keep) line += traits::to_char_type(c);
+    }
+    // A last line without a line end still counts; nothing at all is the end.
+    if (!ended && length == 0) throw FileError(kErrEndOfFile, path_, "after line " + std::to_string(lines_read_));
     ++lines_read_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The CR of a CR LF line end, only when the whole line was kept.
+    if (length == line.size() && !line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 
@@ -79,10 +99,14 @@ std::vector<T> InputFile::read_fields(const Layout& layout, int n, Field::Kind k
         if (f.kind != kind || f.repeat < 1 || f.width < 1)
             throw std::logic_error("InputFile: layout does not match the values read");
 
+    // The columns the layout reads; the rest of each line is dropped unread.
+    std::size_t columns = 0;
+    for (const Field& f : layout) columns += static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.repeat);
+
     std::vector<T> values;
     values.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
     while (static_cast<int>(values.size()) < n) {
-        const std::string line = next_line();
+        const std::string line = next_line(columns);
         std::size_t col = 0;
         for (const Field& f : layout) {
             for (int r = 0; r < f.repeat && static_cast<int>(values.size()) < n; ++r) {

@@ -35,6 +35,10 @@ private:
 // The path prefix holds at most this many characters.
 constexpr std::size_t kPrefixLength = 100;
 
+// The longest input line accepted (1 MiB); the fields read lie in its
+// first columns.
+constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
+
 // The prefix as it stands before every file name: cut to kPrefixLength
 // characters, trailing blanks dropped.
 std::string path_prefix(const std::string& prefix);
@@ -48,8 +52,11 @@ public:
     // A missing file is error 29 and is not created; other open failures 30.
     explicit InputFile(const std::string& path);
     // Next line without its line end (a CR before the LF is dropped);
-    // error 24 past the last line.
-    std::string next_line();
+    // error 24 past the last line. Only the first `keep` characters are
+    // kept; the rest of the line is read and dropped. A line still going
+    // after kMaxLineLength characters is error 64 (an endless stream
+    // without a line end would otherwise be read until memory runs out).
+    std::string next_line(std::size_t keep = kMaxLineLength);
     // One read operation of `n` values: it starts on a new line and, when
     // the layout is used up, goes on at the next line with the layout's first
     // field (a one-field layout reads one value per line). The layout holds

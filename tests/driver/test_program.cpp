@@ -89,6 +89,33 @@ TEST_P(Program, MatchesGoldenCopies) {
     }
 }
 
+// The shipped calibration example converges: the four market-clearing
+// conditions it flags (slots 27, 28, 30 and 32), between 0.08 and 0.57 away
+// from clearing at the baseline's values, end within 1e-8 of their targets
+// in match.txt.
+TEST(CalibrationExample, ClearsTheFourFlaggedMarkets) {
+    const fs::path example = fs::path(OILGEM_SOURCE_DIR) / "examples/calibration";
+    const ScratchDir scratch("calibration_example");
+    const fs::path run = scratch.path();
+    for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
+        fs::copy_file(example / f, run / f);
+    }
+    const std::string cmd = std::string(OILGEM_BINARY) + " " + run.string() + "/ > " + (run / "console.out").string();
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    ASSERT_EQ(WEXITSTATUS(rc), 0);
+    ASSERT_TRUE(fs::exists(run / "fortran_done.txt"));
+
+    std::ifstream match(run / "match.txt", std::ios::binary);
+    std::vector<std::pair<double, double>> rows;  // (target, model) per slot
+    for (double target, model; match >> target >> model;) rows.emplace_back(target, model);
+    ASSERT_EQ(rows.size(), 37u);
+    for (int slot : {27, 28, 30, 32}) {
+        const auto& [target, model] = rows[static_cast<std::size_t>(slot - 1)];
+        EXPECT_NEAR(model, target, 1e-8) << "slot " << slot;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Program,
                          ::testing::Values("noflag", "one_slot", "several_slots", "warm_start", "progtax_slot14"));
 

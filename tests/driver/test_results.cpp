@@ -110,6 +110,31 @@ TEST_F(ResultFiles, StaleCompletionMarkerIsRemoved) {
     remove_completion_marker(s);  // nothing to remove is not an error
 }
 
+// A result file that cannot be written stops the run with error 30 and leaves
+// no completion marker, whichever of the five it is: the marker comes after
+// all of them. A folder in the file's place makes its opening fail.
+class UnwritableResult : public ResultFiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnwritableResult, LeavesNoCompletionMarker) {
+    fs::create_directory(dir / GetParam());
+    try {
+        write_result_files(s);
+        FAIL() << "writing over the folder " << GetParam() << " did not fail";
+    } catch (const textio::FileError& e) {
+        EXPECT_EQ(e.code(), textio::kErrOpenFailure);
+        EXPECT_NE(std::string(e.what()).find(GetParam()), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir / "fortran_done.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachResultFile, UnwritableResult,
+                         ::testing::Values("match.txt", "input_vec_out.txt", "allstats.txt", "summary.txt",
+                                           "gdp_account.txt"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
 // The calibration sequence around the frame of the model evaluation alone:
 // the moments stay as the record holds them.
 void frame_only(State& s, int n, const double* x, double* f) {

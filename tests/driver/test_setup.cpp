@@ -197,6 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"flag_neg", "cali_index.txt", 64, FailCase::bad_flag, 12, "  -1"}),
     [](const auto& info) { return info.param.name; });
 
+// An input file that is an endless stream with no line end (here a link to
+// /dev/zero) ends the run with error 64 naming the file and the line, after
+// reading a bounded amount.
+TEST(InputFiles, EndlessInputLineIsRejected) {
+    InputSet in("endless");
+    fs::remove(in.file("input_vec.txt"));
+    fs::create_symlink("/dev/zero", in.file("input_vec.txt"));
+    std::string console, diag;
+    EXPECT_EQ(in.run(console, diag), 64);
+    EXPECT_EQ(diag.find("\r\n"), diag.size() - 2) << diag;
+    EXPECT_NE(diag.find("input_vec.txt"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("line 1"), std::string::npos) << diag;
+}
+
 // The built program itself: exit status, one diagnostic line, no file created.
 TEST(Program, MissingFileExitStatus) {
     InputSet in("program");

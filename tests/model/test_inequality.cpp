@@ -359,7 +359,11 @@ TEST_F(BigFood, AidLinePrintsWithGivenLine) {
 }
 
 TEST_F(Inequality, AidLineSolvedInsideTheModel) {
-    // Aid over output 0.15 is met at the line 3 (aid 0.3, output 2).
+    // Aid over output 0.15 is met at the line 3 (aid 0.3, output 2). The aid
+    // step prints the table's first ten rows, so the hand table gains five
+    // rows above its values with no mass: they add exactly nothing to the
+    // aid at any line.
+    s.pool.aggfca = table({1, 2, 4, 5, 8, 9, 10, 11, 12, 13}, {0.1, 0.2, 0.3, 0.25, 0.15, 0, 0, 0, 0, 0});
     s.cal.conds_alt(23) = 1;
     s.cal.calidata(23) = 0.15;
     s.par.humanline = 7.0;

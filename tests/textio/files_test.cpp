@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "textio/files.hpp"
@@ -134,6 +141,68 @@ TEST_F(FilesTest, NextLineDropsCrAndFailsPastTheEnd) {
     EXPECT_EQ(in.next_line(), "");
     EXPECT_EQ(in.next_line(), "last");
     EXPECT_EQ(error_code_of([&] { (void)in.next_line(); }), kErrEndOfFile);
+}
+
+// Only the columns the layout reads are kept; the rest of a long line is
+// dropped, and a CR counts as a line end only when the whole line was kept.
+TEST_F(FilesTest, LongLinesKeepOnlyTheColumnsRead) {
+    const std::string tail(100000, 'x');
+    const std::string p = put("long.txt", "   1" + tail + "\r\n0.25\r\nabcd\r\n");
+    InputFile in(p);
+    EXPECT_EQ(in.read_ints({ints(1, 4)}, 1), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(in.read_reals({reals(1, 14, 9)}, 1), (std::vector<double>{0.25}));
+    EXPECT_EQ(in.next_line(3), "abc");
+}
+
+// A line may be as long as kMaxLineLength; one character more is error 64
+// naming the line, not a read without end.
+TEST_F(FilesTest, OverlongLineIsAConversionErrorNamingTheLine) {
+    const std::string longest = "   1" + std::string(kMaxLineLength - 4, ' ');
+    const std::string p = put("l.txt", longest + "\n" + longest + " \n");
+    InputFile in(p);
+    EXPECT_EQ(in.read_ints({ints(1, 4)}, 1), (std::vector<std::int64_t>{1}));
+    try {
+        (void)in.read_ints({ints(1, 4)}, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code(), kErrConversion);
+        EXPECT_EQ(e.file(), p);
+        EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+    }
+}
+
+// An input file that is an endless stream of digits with no line end (a
+// pipe fed by another program) ends the read with error 64 after 1 MiB.
+TEST_F(FilesTest, EndlessStreamWithoutLineEndIsRejected) {
+    const std::string p = path("input_vec.txt");
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);  // the writer learns of the closed pipe from EPIPE
+    std::thread writer([&] {
+        const int fd = ::open(p.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string chunk(4096, '7');
+        std::size_t written = 0;
+        // Endless as far as the reader can tell: stops when the reader has
+        // gone, or far beyond what a bounded read takes.
+        while (written < 64 * kMaxLineLength) {
+            const ssize_t k = ::write(fd, chunk.data(), chunk.size());
+            if (k <= 0) break;
+            written += static_cast<std::size_t>(k);
+        }
+        ::close(fd);
+    });
+    int code = 0;
+    std::string what;
+    try {
+        InputFile in(p);
+        (void)in.read_reals({reals(1, 14, 9)}, 112);
+    } catch (const FileError& e) {
+        code = e.code();
+        what = e.what();
+    }
+    writer.join();
+    EXPECT_EQ(code, kErrConversion);
+    EXPECT_NE(what.find("line 1"), std::string::npos) << what;
 }
 
 TEST_F(FilesTest, ReadErrors) {
