@@ -14,6 +14,7 @@
 #include "household/decisions/vfi.hpp"
 #include "household/distributions/distribution.hpp"
 #include "model/income_loop.hpp"
+#include "model/slots.hpp"
 
 namespace {
 
@@ -39,6 +40,10 @@ struct Baseline {
         allocate_fixed_arrays(s);
         read_input_files(s);
         decode_parameters(s);
+        // The targets, sized as the calibration set-up sizes them: the income
+        // process reads the Gini targets.
+        s.cal.calidata.assign(kNumSlots, 0.0);
+        for (int j = 1; j <= 26; ++j) s.cal.calidata(j) = s.cal.input_targ(j);
         income_loop_phase(s);
     }
     ~Baseline() { fs::remove_all(dir); }

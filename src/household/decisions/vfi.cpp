@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
@@ -48,6 +49,10 @@ struct Programme {
     Mat& Aold;        // next-period assets of the previous sweep
     double corner_point;  // a' at which the sign of the Euler residual decides the corner
     bool stop_on_value;   // the sweeps also end once the value has settled
+    // Work of one call: cash on hand at every grid point (fixed within the
+    // programme) and the interpolant of each state's EV in the current sweep.
+    Mat X{};
+    std::vector<hermite_cubics> ev{};
 };
 
 Programme urban_programme(State& s) {
@@ -92,43 +97,39 @@ Goods period_utility(const State& s, double c) {
     return g;
 }
 
-// The expected continuation value EV(:, izcur) and its derivative along the
-// asset grid, from the monotone cubic interpolant of the current sweep
-// (extrapolated with the last interval's cubic above the top grid point).
+// Cash on hand at every grid point: it depends on the asset level and the
+// state alone, so the sweeps read it from this table.
+void cash_on_hand_table(const State& s, Programme& p) {
+    const Vec& ag = s.grids.agrid24;
+    p.X.assign(kDpAssets, kDpStates, 0.0);
+    for (int i = 1; i <= kDpStates; ++i)
+        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash_on_hand(s, p, ag(j), i);
+}
+
+// The marginal utility of expenditure c, with the shared prices and weights.
+double marginal_period_utility(const State& s, double c) {
+    const modparams& par = s.par;
+    return marginal_utility(s, c, s.pr.ps, par.gammas, par.tax.taua, s.pr.pa, par.abar,
+                            par.gammam, par.tax.taum, 1.0);
+}
+
+// The expected continuation value EV(a', izcur), from the monotone cubic
+// interpolant of the current sweep along the asset grid (extrapolated with
+// the last interval's cubic above the top grid point).
 double continuation_value(const State& s, const Programme& p, double ap) {
-    const int iz = s.pt.izcur;
-    double fe = 0.0;
-    int ierr = 0;
-    bool skip = true;
-    dpchfe(kDpAssets, s.grids.agrid24.data(), &p.EV(1, iz), &p.dEV(1, iz), 1, skip, 1, &ap, &fe,
-           ierr);
-    return fe;
+    return p.ev[static_cast<std::size_t>(s.pt.izcur - 1)].value(ap);
 }
 
 // -beta EV'(a', izcur): the discounted marginal value of saving, negated.
 double negdev(const State& s, const Programme& p, double ap) {
-    const int iz = s.pt.izcur;
-    double fe = 0.0;
-    double de = 0.0;
-    int ierr = 0;
-    bool skip = true;
-    dpchfd(kDpAssets, s.grids.agrid24.data(), &p.EV(1, iz), &p.dEV(1, iz), 1, skip, 1, &ap, &fe,
-           &de, ierr);
-    return -s.par.beta * de;
+    return -s.par.beta * p.ev[static_cast<std::size_t>(s.pt.izcur - 1)].slope(ap);
 }
 
 // Euler residual R(a') = beta EV'(a') - u'(x - a') at the point being
 // solved: positive while one more unit of saving is worth more than it
 // costs in consumption today.
 double euler_residual(const State& s, const Programme& p, double ap) {
-    const Goods g = period_utility(s, s.pt.budget - ap);
-    return -g.du - negdev(s, p, ap);
-}
-
-// The objective of the point's choice (a', c): -(u(c) + beta EV(a')).
-double negval(const State& s, const Programme& p, double ap, double c) {
-    const Goods g = period_utility(s, c);
-    return -(g.u + s.par.beta * continuation_value(s, p, ap));
+    return -marginal_period_utility(s, s.pt.budget - ap) - negdev(s, p, ap);
 }
 
 // Closed-form start: save a fifth of cash on hand and value the rest as a
@@ -139,7 +140,7 @@ void closed_form_start(State& s, Programme& p) {
     const double gammam = s.par.gammam;
     for (int i = 1; i <= kDpStates; ++i) {
         for (int j = 1; j <= kDpAssets; ++j) {
-            const double x = cash_on_hand(s, p, ag(j), i);
+            const double x = p.X(j, i);
             p.A(j, i) = std::max(0.2 * x, ag(1) + 1e-24);
             const double c0 = x - p.A(j, i);
             const Goods g = period_utility(s, c0);
@@ -151,16 +152,20 @@ void closed_form_start(State& s, Programme& p) {
 }
 
 // EV(:, i) = sum over next states i' of P(i, i') Vold(:, i'), and its
-// monotone Hermite slopes along the grid, once per state and sweep.
+// monotone Hermite slopes and interval cubics along the grid, once per
+// state and sweep.
 void expected_values(State& s, Programme& p) {
     p.EV.fill(0.0);
     for (int i = 1; i <= kDpStates; ++i)
         for (int ip = 1; ip <= kDpStates; ++ip)
             for (int j = 1; j <= kDpAssets; ++j)
                 p.EV(j, i) = p.EV(j, i) + p.P(i, ip) * p.Vold(j, ip);
+    p.ev.resize(kDpStates);
     for (int i = 1; i <= kDpStates; ++i) {
         int ierr = 0;
         dpchim(kDpAssets, s.grids.agrid24.data(), &p.EV(1, i), &p.dEV(1, i), 1, ierr);
+        p.ev[static_cast<std::size_t>(i - 1)].prepare(kDpAssets, s.grids.agrid24.data(),
+                                                      &p.EV(1, i), &p.dEV(1, i));
     }
 }
 
@@ -168,7 +173,7 @@ void expected_values(State& s, Programme& p) {
 void solve_point(State& s, Programme& p, int j, int i) {
     s.pt.kcur = s.grids.agrid24(j);
     s.pt.izcur = i;
-    s.pt.budget = cash_on_hand(s, p, s.pt.kcur, i);
+    s.pt.budget = p.X(j, i);
     const double x = s.pt.budget;
     s.dp.lo = 0.0;
     s.dp.hi = x;
@@ -189,10 +194,11 @@ void solve_point(State& s, Programme& p, int j, int i) {
     const double c = x - ap - 1e-24;
     s.dp.aprime = ap;
     s.dp.cons = c;
-    s.dp.objective = negval(s, p, ap, c);
+    // The chosen bundle's utility serves both the objective and the goods.
+    const Goods g = period_utility(s, c);
+    s.dp.objective = -(g.u + s.par.beta * continuation_value(s, p, ap));
     p.V(j, i) = -s.dp.objective;
     p.A(j, i) = ap;
-    const Goods g = period_utility(s, c);
     p.ca(j, i) = g.ca;
     p.cm(j, i) = g.cm;
     p.cs(j, i) = g.cs;
@@ -246,6 +252,7 @@ void write_rural_rules(State& s) {
 
 void solve(State& s, Programme p) {
     s.dp = dpstate{};
+    cash_on_hand_table(s, p);
     closed_form_start(s, p);
     if (p.type == Household::urban)
         s.out.line() << "exponent of the ces sigut" << s.par.sigut;
