@@ -28,6 +28,14 @@ struct level_search_result {
 };
 level_search_result wealth_level_search(const longgrid& g, double level, double start);
 
+// The two ways the search is carried out, for tests. The scan steps through
+// the candidate thresholds one by one; the bisection finds the same
+// threshold and mass when no mass is negative or undefined (the counted
+// mass then never falls as the threshold rises). wealth_level_search uses
+// the bisection on such tables and the scan on all others.
+level_search_result wealth_level_search_scan(const longgrid& g, double level, double start);
+level_search_result wealth_level_search_bisect(const longgrid& g, double level, double start);
+
 // The wealth percentiles and shares of the type with their console lines:
 // the level search over next-period assets, then the capital table's
 // percentiles and tail means.

@@ -39,10 +39,12 @@ double wealth_sum(const longgrid& g, Select in) {
 
 }  // namespace
 
-level_search_result wealth_level_search(const longgrid& g, double level, double start) {
-    // The thresholds the search can step to: the distinct values of kprime2
-    // that are numbers, ascending. Stepping through them gives the same
-    // sequence as rescanning the table for the next larger value.
+namespace {
+
+// The thresholds the search can step to: the distinct values of kprime2
+// that are numbers, ascending. Stepping through them gives the same
+// sequence as rescanning the table for the next larger value.
+std::vector<double> candidate_thresholds(const longgrid& g) {
     std::vector<double> steps;
     steps.reserve(static_cast<std::size_t>(nk) * nz);
     for (int j = 1; j <= nz; ++j)
@@ -50,10 +52,27 @@ level_search_result wealth_level_search(const longgrid& g, double level, double 
             if (!std::isnan(g.kprime2(i, j))) steps.push_back(g.kprime2(i, j));
     std::sort(steps.begin(), steps.end());
     steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    return steps;
+}
 
+// With no mass negative or undefined, the storage-order sum over the points
+// at or below t never falls as t rises: each point's mass is either added in
+// both sums at the same place or only in the larger one, and adding a
+// non-negative number never lowers a rounded sum.
+bool counted_mass_is_monotone(const longgrid& g) {
+    for (double m : g.dist2.raw())
+        if (std::isnan(m) || m < 0.0) return false;
+    return true;
+}
+
+}  // namespace
+
+level_search_result wealth_level_search_scan(const longgrid& g, double level, double start) {
+    const std::vector<double> steps = candidate_thresholds(g);
     double t = start;
     double a = 0.0;
-    while (a < level) {
+    // The first step is always taken, whatever the level.
+    do {
         const auto next = std::upper_bound(steps.begin(), steps.end(), t);
         const bool larger_left = next != steps.end();
         t = larger_left ? *next : std::numeric_limits<double>::max();
@@ -62,8 +81,31 @@ level_search_result wealth_level_search(const longgrid& g, double level, double 
         // distribution that has lost mass, or whose asset choices are largely
         // undefined, ends here instead of searching forever.
         if (!larger_left) break;
-    }
+    } while (a < level);
     return {t, a};
+}
+
+level_search_result wealth_level_search_bisect(const longgrid& g, double level, double start) {
+    // The scan stops at the first candidate above the start whose counted
+    // mass is not below the level; with a monotone counted mass that
+    // candidate is found by bisection, each probe the same storage-order sum.
+    const std::vector<double> steps = candidate_thresholds(g);
+    auto lo = std::upper_bound(steps.begin(), steps.end(), start);
+    auto hi = steps.end();
+    while (lo < hi) {
+        const auto mid = lo + (hi - lo) / 2;
+        if (!(mass_at_or_below(g, *mid) < level))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const double t = lo != steps.end() ? *lo : std::numeric_limits<double>::max();
+    return {t, mass_at_or_below(g, t)};
+}
+
+level_search_result wealth_level_search(const longgrid& g, double level, double start) {
+    if (counted_mass_is_monotone(g)) return wealth_level_search_bisect(g, level, start);
+    return wealth_level_search_scan(g, level, start);
 }
 
 void wealth_percentiles(State& s, const longgrid& g, hhkind kind) {

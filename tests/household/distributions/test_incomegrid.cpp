@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -330,6 +332,79 @@ TEST(LevelSearch, EdgeCases) {
         EXPECT_EQ(r.threshold, c.threshold) << c.name;
         EXPECT_NEAR(r.mass, c.mass, 1e-12) << c.name;
     }
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void expect_same_result(const level_search_result& a, const level_search_result& b, const std::string& what) {
+    EXPECT_TRUE(same_bits(a.threshold, b.threshold)) << what << ": " << a.threshold << " vs " << b.threshold;
+    EXPECT_TRUE(same_bits(a.mass, b.mass)) << what << ": " << a.mass << " vs " << b.mass;
+}
+
+// On tables without negative or undefined mass the bisection finds the
+// scan's threshold and counted mass bit for bit: random tables with many
+// ties, zero masses, undefined and infinite asset choices, masses that do
+// not add up to 1, at levels inside, at and beyond the total mass.
+TEST(LevelSearch, BisectionGivesTheScansThresholdAndMassBitForBit) {
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 60; ++trial) {
+        HHStatFixture f;
+        const int distinct = trial % 3 == 0 ? 5 : (trial % 3 == 1 ? 150 : 100000);
+        const double total = trial % 4 == 0 ? 0.7 : 1.0;
+        double sum = 0.0;
+        for (int j = 1; j <= NZ; ++j)
+            for (int i = 1; i <= NK; ++i) {
+                f.g.kprime2(i, j) = std::floor(unit(rng) * distinct) / distinct * 3.0 - 0.5;
+                f.g.dist2(i, j) = unit(rng) < 0.3 ? 0.0 : unit(rng);
+                sum += f.g.dist2(i, j);
+            }
+        for (int j = 1; j <= NZ; ++j)
+            for (int i = 1; i <= NK; ++i) f.g.dist2(i, j) = f.g.dist2(i, j) / sum * total;
+        if (trial % 5 == 1) f.g.kprime2(3, 2) = kNaN;
+        if (trial % 5 == 2) f.g.kprime2(9, 9) = std::numeric_limits<double>::infinity();
+        if (trial % 5 == 3) f.g.dist2(50, 5) = -0.0;
+        for (double level : {0.1, 0.5, 0.9, 0.7, 1.0, 1.5, 0.0}) {
+            for (double start : {0.0, -1.0, 1.3, 2.5, 10.0}) {
+                const std::string what = "trial " + std::to_string(trial) + " level " + std::to_string(level) +
+                                         " start " + std::to_string(start);
+                const level_search_result scan = wealth_level_search_scan(f.g, level, start);
+                expect_same_result(wealth_level_search_bisect(f.g, level, start), scan, what);
+                expect_same_result(wealth_level_search(f.g, level, start), scan, what);
+                if (trial % 10 == 0 && (level == 0.1 || level == 0.9))
+                    expect_same_result(literal_search(f.g, level, start), scan, what);
+            }
+        }
+        // The search as the distribution pass runs it: the top from the bottom.
+        const level_search_result p10 = wealth_level_search_scan(f.g, 0.1, 0.0);
+        expect_same_result(wealth_level_search(f.g, 0.9, p10.threshold),
+                           wealth_level_search_scan(f.g, 0.9, p10.threshold), "pass");
+    }
+}
+
+// A negative mass can make the counted mass fall as the threshold rises;
+// the search then keeps to the scan, which stops at the first threshold
+// that reaches the level, where a bisection would jump past it.
+TEST(LevelSearch, NegativeOrUndefinedMassKeepsTheScan) {
+    HHStatFixture f;
+    f.spread_mass(0.0);
+    for (int j = 1; j <= NZ; ++j)
+        for (int i = 1; i <= NK; ++i) f.g.kprime2(i, j) = 10.0;
+    f.g.kprime2(1, 1) = 1.0;
+    f.g.dist2(1, 1) = 0.5;
+    f.g.kprime2(2, 1) = 2.0;
+    f.g.dist2(2, 1) = -0.4;
+    f.g.kprime2(3, 1) = 3.0;
+    f.g.dist2(3, 1) = 0.5;
+    const level_search_result scan = wealth_level_search_scan(f.g, 0.45, 0.0);
+    EXPECT_EQ(scan.threshold, 1.0);
+    EXPECT_EQ(scan.mass, 0.5);
+    EXPECT_NE(wealth_level_search_bisect(f.g, 0.45, 0.0).threshold, 1.0);
+    expect_same_result(wealth_level_search(f.g, 0.45, 0.0), scan, "negative mass");
+
+    f.g.dist2(2, 1) = kNaN;
+    expect_same_result(wealth_level_search(f.g, 0.45, 0.0), wealth_level_search_scan(f.g, 0.45, 0.0),
+                       "undefined mass");
 }
 
 // ------------------------------------------------ percentiles, shares, console
