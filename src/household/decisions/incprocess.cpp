@@ -1,9 +1,9 @@
 #include "household/decisions/incprocess.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
@@ -25,31 +25,6 @@ double pow10i(double x) {
     const double x3 = x2 * x;
     const double x5 = x3 * x2;
     return x5 * x5;
-}
-
-// C = A * B for 11 x 11 matrices, each element summed over k ascending;
-// C must be a matrix of its own.
-void matmul(const Mat& a, const Mat& b, Mat& c) {
-    for (int j = 1; j <= nz; ++j) {
-        for (int i = 1; i <= nz; ++i) {
-            double sum = 0.0;
-            for (int k = 1; k <= nz; ++k) sum += a(i, k) * b(k, j);
-            c(i, j) = sum;
-        }
-    }
-}
-
-// Invariant distribution of the chain P: the first row of P^502.
-void invariant_distribution(State& s, const Mat& p, Vec& pi) {
-    Mat& ppow = s.inc.Ppow;
-    Mat next(nz, nz);
-    matmul(p, p, ppow);
-    for (int it = 1; it <= 500; ++it) {
-        matmul(ppow, p, next);
-        std::swap(ppow, next);
-    }
-    pi.assign(nz);
-    for (int j = 1; j <= nz; ++j) pi(j) = ppow(1, j);
 }
 
 // Market-time share under the progressive schedule, from the first-order
@@ -171,6 +146,31 @@ void income_statistics(State& s) {
 
 }  // namespace
 
+Vec invariant_distribution(const Mat& p) {
+    // Row 1 of A B is row 1 of A times B, so the first row of P^502 is
+    // carried alone: first row 1 of P P, then 500 times that row times P,
+    // each element summed over the middle index ascending as in the full
+    // product of the matrices.
+    std::array<double, nz> row{};
+    std::array<double, nz> next{};
+    for (int j = 1; j <= nz; ++j) {
+        double sum = 0.0;
+        for (int k = 1; k <= nz; ++k) sum += p(1, k) * p(k, j);
+        row[static_cast<std::size_t>(j - 1)] = sum;
+    }
+    for (int it = 1; it <= 500; ++it) {
+        for (int j = 1; j <= nz; ++j) {
+            double sum = 0.0;
+            for (int k = 1; k <= nz; ++k) sum += row[static_cast<std::size_t>(k - 1)] * p(k, j);
+            next[static_cast<std::size_t>(j - 1)] = sum;
+        }
+        row = next;
+    }
+    Vec pi(nz);
+    for (int j = 1; j <= nz; ++j) pi(j) = row[static_cast<std::size_t>(j - 1)];
+    return pi;
+}
+
 void timefoc(double l, double& f, double& df, const Vec& par) {
     const double p1 = par(1), p2 = par(2), p3 = par(3), p4 = par(4), p5 = par(5), p6 = par(6);
     if (l > std::pow(p6, 1.0 / p3) / p5) {
@@ -227,7 +227,6 @@ double incprocess(State& s, double sigma) {
 
     for (Vec* v : {&si.ymktu, &si.ymktr, &si.yothu, &si.yothr, &si.ytotu, &si.ytotr, &si.avtaxu, &si.avtaxr})
         ensure_size(*v);
-    if (ip.Ppow.rows() != nz || ip.Ppow.cols() != nz) ip.Ppow.assign(nz, nz);
 
     // 2. Urban productivity chain, with the low-state cut, the top state
     // scaled with persistence, and the education policy's uniform gain.
@@ -247,8 +246,8 @@ double incprocess(State& s, double sigma) {
     for (int i = 1; i <= nz; ++i) ip.xzptsr(i) = ip.xzptsr(i) + par.edupol_r;
 
     // 4. Invariant distributions (not normalised).
-    invariant_distribution(s, ip.Pu, ip.piu);
-    invariant_distribution(s, ip.Pr, ip.pir);
+    ip.piu = invariant_distribution(ip.Pu);
+    ip.pir = invariant_distribution(ip.Pr);
 
     // 5. Asset grids, log-spaced from the bottom to the top, both ending
     // exactly at the top.
