@@ -7,6 +7,7 @@
 
 #include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
+#include "household/decisions/workertype.hpp"
 #include "numerics/roots.hpp"
 #include "numerics/tables.hpp"
 #include "numerics/tauchen.hpp"
@@ -17,7 +18,6 @@ namespace oilgem {
 namespace {
 
 constexpr int nz = kDpStates;  // productivity states per worker type
-constexpr double alpha = 0.33;  // time exponent of own production
 
 // x^10 by the addition chain x^2, x^3 = x^2 x, x^5 = x^3 x^2, x^10 = x^5 x^5.
 double pow10i(double x) {
@@ -34,39 +34,28 @@ double progressive_share(State& s, double z, double wage, double zown, double p)
     Vec& par = s.inc.focpar;
     par.assign(6);
     par(1) = t.lamprog * (1.0 - t.tauprog) * std::pow(z * wage, 1.0 - t.tauprog);
-    par(2) = p * (1.0 - alpha) * std::pow(zown * z, 1.0 - alpha);
+    par(2) = p * (1.0 - alphas) * std::pow(zown * z, 1.0 - alphas);
     par(3) = t.tauprog;
-    par(4) = alpha;
+    par(4) = alphas;
     par(5) = z * wage;
     par(6) = (1.0 - t.tauprog) * t.lamprog;
     return rtsafe([](double l, double& f, double& df, const Vec& pr) { timefoc(l, f, df, pr); },
                   0.0, 0.9999, 1e-8, par, s.out);
 }
 
+// Market-time share of state i of a worker type under the current tax.
+double market_time_share(State& s, const worker_type& w, int i) {
+    if (s.par.tax.progtax == 0)
+        return flat_tax_share(w.productivity(i), w.wage, w.own_productivity, w.own_price, s.par.tax.tauw);
+    return progressive_share(s, w.productivity(i), w.wage, w.own_productivity, w.own_price);
+}
+
 // Under the means-tested transfer a household gives up market time down to
 // the share that keeps its gross market income at the cap, when that pays
 // more in total income.
-double urban_capped_share(const State& s, int i, double l) {
-    const double lcap = s.par.trf.tr_phaseout * s.par.povfrac / (s.inc.xzptsu(i) * s.pr.w);
-    if (lcap < l) {
-        double a = 0, b = 0;
-        const double z = s.inc.xzptsu(i);
-        incomeu(s, a, s.par.tax.tauw, s.pr.w, z, s.pr.ps, l, s.par.zs, 0.33, 1.0, s.pr.re, i);
-        incomeu(s, b, s.par.tax.tauw, s.pr.w, z, s.pr.ps, lcap, s.par.zs, 0.33, 1.0, s.pr.re, i);
-        if (a < b) return lcap;
-    }
-    return l;
-}
-
-double rural_capped_share(const State& s, int i, double l) {
-    const double lcap = s.par.trf.tr_phaseout * s.par.povfrac / (s.inc.xzptsr(i) * s.pr.wf);
-    if (lcap < l) {
-        double a = 0, b = 0;
-        const double z = s.inc.xzptsr(i);
-        incomer(s, a, s.par.tax.tauw, s.pr.wf, l, s.pr.pa, z, s.par.za, 1.0, 0.33, 1.0, s.pr.re, i);
-        incomer(s, b, s.par.tax.tauw, s.pr.wf, lcap, s.pr.pa, z, s.par.za, 1.0, 0.33, 1.0, s.pr.re, i);
-        if (a < b) return lcap;
-    }
+double capped_share(const State& s, const worker_type& w, int i, double l) {
+    const double lcap = s.par.trf.tr_phaseout * s.par.povfrac / (w.productivity(i) * w.wage);
+    if (lcap < l && total_income(s, w, l, i) < total_income(s, w, lcap, i)) return lcap;
     return l;
 }
 
@@ -186,7 +175,7 @@ void timefoc(double l, double& f, double& df, const Vec& par) {
 
 double flat_tax_share(double z, double wage, double zown, double p, double tauw) {
     // Marginal value of own production relative to the net wage.
-    const double own = std::pow((zown * p * (1.0 - alpha)) / ((1.0 - tauw) * wage), 1.0 / alpha);
+    const double own = std::pow((zown * p * (1.0 - alphas)) / ((1.0 - tauw) * wage), 1.0 / alphas);
     double l;
     if (own == 0.0) {
         // Own production is worth nothing at the margin: all time would go
@@ -207,9 +196,9 @@ void stateincomes(State& s, int i) {
     si.ymktr(i) = ip.xzptsr(i) * pr.wf * ip.lmr(i);
     si.ymktu(i) = ip.xzptsu(i) * pr.w * ip.lmu(i);
     si.yothr(i) = transfer_amount(s, i, 1, rate, si.ymktr(i))
-                  + pr.pa * std::pow(1.0, alpha) * std::pow(s.par.za * ip.xzptsr(i) * (1.0 - ip.lmr(i)), 1.0 - alpha);
+                  + pr.pa * std::pow(1.0, alphas) * std::pow(s.par.za * ip.xzptsr(i) * (1.0 - ip.lmr(i)), 1.0 - alphas);
     si.yothu(i) = transfer_amount(s, i, 2, rate, si.ymktu(i))
-                  + pr.ps * std::pow(s.par.zs * ip.xzptsu(i) * (1.0 - ip.lmu(i)), 1.0 - alpha);
+                  + pr.ps * std::pow(s.par.zs * ip.xzptsu(i) * (1.0 - ip.lmu(i)), 1.0 - alphas);
 }
 
 double incprocess(State& s, double sigma) {
@@ -270,20 +259,16 @@ double incprocess(State& s, double sigma) {
     // 6. Market-time shares, average tax rates and per-state incomes.
     ip.lmu.assign(nz);
     ip.lmr.assign(nz);
+    const worker_type urban = worker_type_of(s, worker::urban);
+    const worker_type rural = worker_type_of(s, worker::rural);
     const taxset& t = par.tax;
     const auto progtax = static_cast<std::int32_t>(t.progtax);
     for (int i = 1; i <= nz; ++i) {
-        double lu, lr;
-        if (t.progtax == 0) {
-            lu = flat_tax_share(ip.xzptsu(i), pr.w, par.zs, pr.ps, t.tauw);
-            lr = flat_tax_share(ip.xzptsr(i), pr.wf, par.za, pr.pa, t.tauw);
-        } else {
-            lu = progressive_share(s, ip.xzptsu(i), pr.w, par.zs, pr.ps);
-            lr = progressive_share(s, ip.xzptsr(i), pr.wf, par.za, pr.pa);
-        }
+        double lu = market_time_share(s, urban, i);
+        double lr = market_time_share(s, rural, i);
         if (par.trf.tr_type == 2) {
-            lu = urban_capped_share(s, i, lu);
-            lr = rural_capped_share(s, i, lr);
+            lu = capped_share(s, urban, i, lu);
+            lr = capped_share(s, rural, i, lr);
         }
         ip.lmu(i) = lu;
         ip.lmr(i) = lr;

@@ -6,7 +6,7 @@
 // cubic, and solve every grid point's saving choice from its Euler equation
 // beta EV'(a') = u'(x - a'), with a corner at a' = 0 when the first unit of
 // saving is not worth it. The household types differ only in the items of
-// `Programme` below.
+// their worker_type.
 #include "household/decisions/vfi.hpp"
 
 #include <algorithm>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
 #include "household/decisions/utility.hpp"
+#include "household/decisions/workertype.hpp"
 #include "numerics/pchip.hpp"
 #include "numerics/roots.hpp"
 #include "textio/files.hpp"
@@ -27,61 +27,14 @@ namespace oilgem {
 
 namespace {
 
-enum class Household { urban, rural };
-
-// What distinguishes the urban from the rural programme: its chain, its
-// productivity and market-time vectors, its decision rules and work arrays,
-// the point at which the corner test is made and its stop test.
+// One call's work: the household type, cash on hand at every grid point
+// (fixed within the programme) and the interpolant of each state's EV in
+// the current sweep.
 struct Programme {
-    Household type;
-    const Mat& P;     // productivity chain, row = current state
-    const Vec& z;     // productivity by state
-    const Vec& lm;    // market-time share by state
-    Mat& V;           // value
-    Mat& A;           // next-period assets
-    Mat& ca;          // food
-    Mat& cm;          // manufactures
-    Mat& cs;          // services
-    Mat& mw;          // market-time share
-    Mat& EV;          // expected continuation value
-    Mat& dEV;         // its slopes along the asset grid
-    Mat& Vold;        // value of the previous sweep
-    Mat& Aold;        // next-period assets of the previous sweep
-    double corner_point;  // a' at which the sign of the Euler residual decides the corner
-    bool stop_on_value;   // the sweeps also end once the value has settled
-    // Work of one call: cash on hand at every grid point (fixed within the
-    // programme) and the interpolant of each state's EV in the current sweep.
+    const worker_type& w;
     Mat X{};
-    std::vector<hermite_cubics> ev{};
+    std::vector<hermite_cubics> cubics{};
 };
-
-Programme urban_programme(State& s) {
-    urbrules& r = s.urb;
-    return Programme{Household::urban, s.inc.Pu, s.inc.xzptsu, s.inc.lmu, r.optvu, r.kprimeu,
-                     r.optcau, r.optcmu, r.optcsu, r.optmwu, r.evu, r.devu, r.vuold,
-                     r.kprimeuold, 0.0, false};
-}
-
-Programme rural_programme(State& s) {
-    rurrules& r = s.rur;
-    return Programme{Household::rural, s.inc.Pr, s.inc.xzptsr, s.inc.lmr, r.vr, r.kprimer,
-                     r.car, r.cmr, r.csr, r.mktworkrr, r.evr, r.devr, r.vrold, r.kprimerold,
-                     1e-24, true};
-}
-
-// Cash on hand of the programme's household at asset level k in state i.
-double cash_on_hand(const State& s, const Programme& p, double k, int i) {
-    const modparams& par = s.par;
-    const prices& pr = s.pr;
-    double x = 0.0;
-    if (p.type == Household::urban)
-        budgetu(s, x, par.tax.tauw, pr.w, p.z(i), pr.ps, p.lm(i), par.zs, 0.33, 1.0, pr.re, k,
-                par.trf.tu, i);
-    else
-        budgetr(s, x, par.tax.tauw, pr.wf, p.lm(i), pr.pa, p.z(i), par.za, 1.0, 0.33, 1.0, pr.re,
-                k, par.trf.tr, i);
-    return x;
-}
 
 struct Goods {
     double ca = 0, cm = 0, cs = 0;  // food, manufactures, services
@@ -103,7 +56,7 @@ void cash_on_hand_table(const State& s, Programme& p) {
     const Vec& ag = s.grids.agrid24;
     p.X.assign(kDpAssets, kDpStates, 0.0);
     for (int i = 1; i <= kDpStates; ++i)
-        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash_on_hand(s, p, ag(j), i);
+        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash_on_hand(s, p.w, ag(j), i);
 }
 
 // The marginal utility of expenditure c, with the shared prices and weights.
@@ -117,12 +70,12 @@ double marginal_period_utility(const State& s, double c) {
 // interpolant of the current sweep along the asset grid (extrapolated with
 // the last interval's cubic above the top grid point).
 double continuation_value(const State& s, const Programme& p, double ap) {
-    return p.ev[static_cast<std::size_t>(s.pt.izcur - 1)].value(ap);
+    return p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].value(ap);
 }
 
 // -beta EV'(a', izcur): the discounted marginal value of saving, negated.
 double negdev(const State& s, const Programme& p, double ap) {
-    return -s.par.beta * p.ev[static_cast<std::size_t>(s.pt.izcur - 1)].slope(ap);
+    return -s.par.beta * p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].slope(ap);
 }
 
 // Euler residual R(a') = beta EV'(a') - u'(x - a') at the point being
@@ -141,10 +94,10 @@ void closed_form_start(State& s, Programme& p) {
     for (int i = 1; i <= kDpStates; ++i) {
         for (int j = 1; j <= kDpAssets; ++j) {
             const double x = p.X(j, i);
-            p.A(j, i) = std::max(0.2 * x, ag(1) + 1e-24);
-            const double c0 = x - p.A(j, i);
+            p.w.kprime(j, i) = std::max(0.2 * x, ag(1) + 1e-24);
+            const double c0 = x - p.w.kprime(j, i);
             const Goods g = period_utility(s, c0);
-            p.V(j, i) = (-std::pow(g.ca, -1.7) - gammas * std::pow(g.cs, -1.5) -
+            p.w.value(j, i) = (-std::pow(g.ca, -1.7) - gammas * std::pow(g.cs, -1.5) -
                          gammam * std::pow(g.cm, -1.5)) *
                         (1.0 / (1.0 - s.par.beta));
         }
@@ -155,17 +108,17 @@ void closed_form_start(State& s, Programme& p) {
 // monotone Hermite slopes and interval cubics along the grid, once per
 // state and sweep.
 void expected_values(State& s, Programme& p) {
-    p.EV.fill(0.0);
+    p.w.ev.fill(0.0);
     for (int i = 1; i <= kDpStates; ++i)
         for (int ip = 1; ip <= kDpStates; ++ip)
             for (int j = 1; j <= kDpAssets; ++j)
-                p.EV(j, i) = p.EV(j, i) + p.P(i, ip) * p.Vold(j, ip);
-    p.ev.resize(kDpStates);
+                p.w.ev(j, i) = p.w.ev(j, i) + p.w.chain(i, ip) * p.w.value_old(j, ip);
+    p.cubics.resize(kDpStates);
     for (int i = 1; i <= kDpStates; ++i) {
         int ierr = 0;
-        dpchim(kDpAssets, s.grids.agrid24.data(), &p.EV(1, i), &p.dEV(1, i), 1, ierr);
-        p.ev[static_cast<std::size_t>(i - 1)].prepare(kDpAssets, s.grids.agrid24.data(),
-                                                      &p.EV(1, i), &p.dEV(1, i));
+        dpchim(kDpAssets, s.grids.agrid24.data(), &p.w.ev(1, i), &p.w.dev(1, i), 1, ierr);
+        p.cubics[static_cast<std::size_t>(i - 1)].prepare(kDpAssets, s.grids.agrid24.data(),
+                                                      &p.w.ev(1, i), &p.w.dev(1, i));
     }
 }
 
@@ -179,7 +132,7 @@ void solve_point(State& s, Programme& p, int j, int i) {
     s.dp.hi = x;
 
     auto residual = [&s, &p](double& ap) { return euler_residual(s, p, ap); };
-    const double r0 = euler_residual(s, p, p.corner_point);
+    const double r0 = euler_residual(s, p, p.w.corner_point);
     double ap = 0.0;
     double r = r0;
     if (r0 > 0.0) {
@@ -189,7 +142,7 @@ void solve_point(State& s, Programme& p, int j, int i) {
         // point outside, and households cannot borrow.
         if (ap > x) ap = x;
         if (ap < 0.0) ap = 0.0;
-        if (p.type == Household::rural) r = euler_residual(s, p, ap);
+        if (p.w.kind == worker::rural) r = euler_residual(s, p, ap);
     }
     const double c = x - ap - 1e-24;
     s.dp.aprime = ap;
@@ -197,14 +150,14 @@ void solve_point(State& s, Programme& p, int j, int i) {
     // The chosen bundle's utility serves both the objective and the goods.
     const Goods g = period_utility(s, c);
     s.dp.objective = -(g.u + s.par.beta * continuation_value(s, p, ap));
-    p.V(j, i) = -s.dp.objective;
-    p.A(j, i) = ap;
-    p.ca(j, i) = g.ca;
-    p.cm(j, i) = g.cm;
-    p.cs(j, i) = g.cs;
-    p.mw(j, i) = p.lm(i);
+    p.w.value(j, i) = -s.dp.objective;
+    p.w.kprime(j, i) = ap;
+    p.w.food(j, i) = g.ca;
+    p.w.manufactures(j, i) = g.cm;
+    p.w.services(j, i) = g.cs;
+    p.w.market_work(j, i) = p.w.market_time(i);
 
-    if (p.type == Household::rural && std::fabs(r) > 1e-4 && 0.0 < ap && ap < x)
+    if (p.w.kind == worker::rural && std::fabs(r) > 1e-4 && 0.0 < ap && ap < x)
         s.out.line() << "rur.budget x(1) eulerror" << x << ap << r;
 }
 
@@ -254,7 +207,7 @@ void solve(State& s, Programme p) {
     s.dp = dpstate{};
     cash_on_hand_table(s, p);
     closed_form_start(s, p);
-    if (p.type == Household::urban)
+    if (p.w.kind == worker::urban)
         s.out.line() << "exponent of the ces sigut" << s.par.sigut;
     else
         s.out.line() << "not recycled value function";
@@ -263,29 +216,34 @@ void solve(State& s, Programme p) {
     int iter = 1;
     double dV = 1e40;
     double dA = 1e40;
-    auto converged = [&] { return dA <= tol || (p.stop_on_value && dV <= tol); };
+    auto converged = [&] { return dA <= tol || (p.w.stop_on_value && dV <= tol); };
     while (iter < 20 && !converged()) {
-        p.Vold = p.V;
-        p.Aold = p.A;
+        p.w.value_old = p.w.value;
+        p.w.kprime_old = p.w.kprime;
         expected_values(s, p);
         for (int i = 1; i <= kDpStates; ++i)
             for (int j = 1; j <= kDpAssets; ++j) solve_point(s, p, j, i);
-        dV = largest_change(p.Vold, p.V);
-        dA = largest_change(p.Aold, p.A);
+        dV = largest_change(p.w.value_old, p.w.value);
+        dA = largest_change(p.w.kprime_old, p.w.kprime);
         ++iter;
     }
 
-    if (p.type == Household::urban)
+    if (p.w.kind == worker::urban)
         s.out.line() << "finish vmxdif redo ite mxiter" << dV << std::int32_t{0}
                      << std::int32_t{iter} << std::int32_t{20};
     else
         write_rural_rules(s);
 }
 
+void run(State& s, worker kind) {
+    const worker_type w = worker_type_of(s, kind);
+    solve(s, Programme{w});
+}
+
 }  // namespace
 
-void urbanvfi(State& s) { solve(s, urban_programme(s)); }
+void urbanvfi(State& s) { run(s, worker::urban); }
 
-void ruralvfi(State& s) { solve(s, rural_programme(s)); }
+void ruralvfi(State& s) { run(s, worker::rural); }
 
 }  // namespace oilgem

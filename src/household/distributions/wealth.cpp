@@ -108,9 +108,8 @@ level_search_result wealth_level_search(const longgrid& g, double level, double 
     return wealth_level_search_scan(g, level, start);
 }
 
-void wealth_percentiles(State& s, const longgrid& g, hhkind kind) {
-    const bool urban = kind == hhkind::urban;
-    hhstat& st = s.stat;
+void wealth_percentiles(State& s, const longgrid& g, const worker_type& w) {
+    const bool urban = w.kind == worker::urban;
 
     // Level search: the bottom tenth from 0, the top tenth from the 10th
     // percentile on, so the 90th percentile lies strictly above the 10th.
@@ -122,45 +121,34 @@ void wealth_percentiles(State& s, const longgrid& g, hhkind kind) {
     const double t90 = p90.threshold;
     const double share90 = wealth_sum(g, [t90](double k) { return k >= t90; }) / wealth;
 
-    if (urban) {
-        st.tenthKu = t10;
-        st.shrk10u = share10;
-        s.out.line() << "tenthKu auxlev" << st.tenthKu << p10.mass << st.shrk10u;
-        st.nintyKu = t90;
-        st.shrk90u = share90;
-        s.out.line() << "nintyKu auxlev" << st.nintyKu << p90.mass << st.shrk90u;
-    } else {
-        st.tenthKr = t10;
-        st.shr10r = share10;
-        s.out.line() << "RUR: tenthKu auxlev" << st.tenthKr << p10.mass << st.shr10r;
-        st.nintyKr = t90;
-        st.shr90r = share90;
-        s.out.line() << "RUR: nintyKr auxlev" << st.nintyKr << p90.mass << st.shr90r;
-    }
+    w.tenth_percentile = t10;
+    w.share_bottom_tenth = share10;
+    s.out.line() << w.bottom_level_label << w.tenth_percentile << p10.mass << w.share_bottom_tenth;
+    w.ninetieth_percentile = t90;
+    w.share_top_tenth = share90;
+    s.out.line() << w.top_level_label << w.ninetieth_percentile << p90.mass << w.share_top_tenth;
 
     // Percentiles and tail means of the capital table. The tail mean of the
     // whole table (level 1 from below) is the table's mean capital; a
-    // tenth's share is 0.1 times its tail mean over that mean.
-    s.out.line() << (urban ? "WITH THE NEW SUBROUTINE in urban" : "WITH THE NEW SUBROUTINE rural");
-    const Mat& cap = urban ? s.tabs.aggfk3u : s.tabs.aggfk3r;
+    // tenth's share is 0.1 times its tail mean over that mean. The urban
+    // pass keeps the level search's percentiles and shows the capital
+    // table's in its lines only; the rural pass replaces its percentiles.
+    s.out.line() << w.capital_table_label;
+    const Mat& cap = w.capital_table;
     double pct = 0.0;
     double mean = 0.0;
     pctile_share(cap, 1.0, 1, nk, pct, mean);
-    if (urban) {
-        pctile_share(cap, 0.1, 1, nk, pct, st.shrk10u);
-        st.shrk10u = (0.1 * st.shrk10u) / mean;
-        s.out.line() << "PERCENTILE 10 AND SHARE" << pct << st.shrk10u << mean;
-        pctile_share(cap, 0.9, 0, nk, pct, st.shrk90u);
-        st.shrk90u = (0.1 * st.shrk90u) / mean;
-        s.out.line() << "PERCENTILE 90 AND SHARE" << pct << st.shrk90u;
-    } else {
-        pctile_share(cap, 0.1, 1, nk, st.tenthKr, st.shr10r);
-        st.shr10r = (0.1 * st.shr10r) / mean;
-        s.out.line() << "RUR: PERCENTILE 10 AND MEAN" << st.tenthKr << st.shr10r;
-        pctile_share(cap, 0.9, 0, nk, st.nintyKr, st.shr90r);
-        st.shr90r = (0.1 * st.shr90r) / mean;
-        s.out.line() << "RUR: PERCENTILE 90 AND SHARE" << st.nintyKr << st.shr90r;
-    }
+    double& p10_out = urban ? pct : w.tenth_percentile;
+    pctile_share(cap, 0.1, 1, nk, p10_out, w.share_bottom_tenth);
+    w.share_bottom_tenth = (0.1 * w.share_bottom_tenth) / mean;
+    if (urban)
+        s.out.line() << w.bottom_tenth_label << p10_out << w.share_bottom_tenth << mean;
+    else
+        s.out.line() << w.bottom_tenth_label << p10_out << w.share_bottom_tenth;
+    double& p90_out = urban ? pct : w.ninetieth_percentile;
+    pctile_share(cap, 0.9, 0, nk, p90_out, w.share_top_tenth);
+    w.share_top_tenth = (0.1 * w.share_top_tenth) / mean;
+    s.out.line() << w.top_tenth_label << p90_out << w.share_top_tenth;
 }
 
 }  // namespace oilgem
