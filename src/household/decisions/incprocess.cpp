@@ -66,6 +66,18 @@ double net_for_average_tax(const State& s, double g, double ybar) {
     return progressive_upper(s, g, ybar);
 }
 
+// Average labour-income tax rate of state i of a worker type under the
+// progressive schedule, into avtax(i), with its console line: invariant
+// mass, average rate, net and gross market income. Returns the gross.
+double average_tax_rate(State& s, const worker_type& w, Vec& avtax, int i, double ybar) {
+    const double gross = w.productivity(i) * w.wage * w.market_time(i);
+    const double net = net_for_average_tax(s, gross, ybar);
+    avtax(i) = (gross - net) / std::max(gross, 1e-5);
+    s.out.write_raw(
+        textio::format_fixed({textio::reals(4, 24, 10)}, {w.invariant(i), avtax(i), net, gross}));
+    return gross;
+}
+
 void ensure_size(Vec& v) {
     if (v.size() != nz) v.assign(nz);
 }
@@ -277,16 +289,8 @@ double incprocess(State& s, double sigma) {
         s.out.line() << "progtax is" << progtax;
         if (t.progtax != 0) {
             const double ybar = zero_tax_threshold(s);
-            const double gr = ip.xzptsr(i) * pr.wf * ip.lmr(i);
-            const double nr = net_for_average_tax(s, gr, ybar);
-            si.avtaxr(i) = (gr - nr) / std::max(gr, 1e-5);
-            s.out.write_raw(textio::format_fixed({textio::reals(4, 24, 10)},
-                                                 {ip.pir(i), si.avtaxr(i), nr, gr}));
-            const double gu = ip.xzptsu(i) * pr.w * ip.lmu(i);
-            const double nu = net_for_average_tax(s, gu, ybar);
-            si.avtaxu(i) = (gu - nu) / std::max(gu, 1e-5);
-            s.out.write_raw(textio::format_fixed({textio::reals(4, 24, 10)},
-                                                 {ip.piu(i), si.avtaxu(i), nu, gu}));
+            average_tax_rate(s, rural, si.avtaxr, i, ybar);
+            const double gu = average_tax_rate(s, urban, si.avtaxu, i, ybar);
             s.out.line() << "progtax, aux_ybar, aux_gross" << progtax << ybar << gu;
         } else {
             // Under the flat tax every state pays the flat rate on its market income.
