@@ -2,7 +2,8 @@
 // each keeps its income process, decision rules, aggregates, tables and
 // statistics in the shared records, how its programme differs, and the
 // names of its files and console labels. Every routine that serves both
-// kinds takes this description instead of testing the kind itself.
+// kinds takes this description; only the steps that one kind alone takes
+// look at `kind`.
 #pragma once
 
 #include "state/state.hpp"
