@@ -124,7 +124,6 @@ void print_closing_lines(State& s, const Vec& xcopy, int n, const double* fvec) 
 // until the next evaluation rewrites them.
 void release_evaluation_arrays(State& s) {
     s.sinc = stateinc{};
-    s.inc.Ppow.clear();
     s.pool.aggfc.clear();
     s.pool.aggfca.clear();
     s.pool.aggfk3.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace oilgem {
 
@@ -46,6 +47,24 @@ int locate(int n, const double* x, double xe) {
     return lo;
 }
 
+using cubic = hermite_cubics::cubic;
+
+// The cubic of the interval [x1, x2] with end values f1, f2 and end slopes
+// d1, d2.
+cubic interval_cubic(double x1, double x2, double f1, double f2, double d1, double d2) {
+    const double h = x2 - x1;
+    const double delta = (f2 - f1) / h;
+    const double del1 = (d1 - delta) / h;
+    const double del2 = (d2 - delta) / h;
+    const double c2 = -(2.0 * del1 + del2);
+    const double c3 = (del1 + del2) / h;
+    return {x1, f1, d1, c2, c3, c2 + c2, c3 + c3 + c3, h};
+}
+
+double cubic_value(const cubic& c, double t) { return c.f1 + t * (c.d1 + t * (c.c2 + t * c.c3)); }
+
+double cubic_slope(const cubic& c, double t) { return c.d1 + t * (c.c2t2 + t * c.c3t3); }
+
 // Evaluates the cubic of each point's interval; with derivatives when de is
 // not null. Returns the number of extrapolated points.
 int evaluate(int n, const double* x, const double* f, const double* d, int incfd, int ne,
@@ -53,28 +72,12 @@ int evaluate(int n, const double* x, const double* f, const double* d, int incfd
     int outside = 0;
     for (int j = 0; j < ne; ++j) {
         const int k = locate(n, x, xe[j]);
-        const double x1 = x[k - 1];
-        const double x2 = x[k];
-        const double f1 = f[(k - 1) * incfd];
-        const double f2 = f[k * incfd];
-        const double d1 = d[(k - 1) * incfd];
-        const double d2 = d[k * incfd];
-
-        const double h = x2 - x1;
-        const double delta = (f2 - f1) / h;
-        const double del1 = (d1 - delta) / h;
-        const double del2 = (d2 - delta) / h;
-        const double c2 = -(2.0 * del1 + del2);
-        const double c3 = (del1 + del2) / h;
-
-        const double t = xe[j] - x1;
-        if ((k == 1 && t < 0.0) || (k == n - 1 && t > h)) ++outside;
-        fe[j] = f1 + t * (d1 + t * (c2 + t * c3));
-        if (de != nullptr) {
-            const double c2t2 = c2 + c2;
-            const double c3t3 = c3 + c3 + c3;
-            de[j] = d1 + t * (c2t2 + t * c3t3);
-        }
+        const cubic c = interval_cubic(x[k - 1], x[k], f[(k - 1) * incfd], f[k * incfd],
+                                       d[(k - 1) * incfd], d[k * incfd]);
+        const double t = xe[j] - c.x1;
+        if ((k == 1 && t < 0.0) || (k == n - 1 && t > c.h)) ++outside;
+        fe[j] = cubic_value(c, t);
+        if (de != nullptr) de[j] = cubic_slope(c, t);
     }
     return outside;
 }
@@ -184,6 +187,29 @@ void dpchfe(int n, const double* x, const double* f, const double* d, int incfd,
 void dpchfd(int n, const double* x, const double* f, const double* d, int incfd, bool& skip,
             int ne, const double* xe, double* fe, double* de, int& ierr) {
     evaluate_checked(n, x, f, d, incfd, skip, ne, xe, fe, de, ierr);
+}
+
+void hermite_cubics::prepare(int n, const double* x, const double* f, const double* d) {
+    x_.assign(x, x + n);
+    cubics_.resize(static_cast<std::size_t>(n - 1));
+    for (int k = 1; k < n; ++k)
+        cubics_[static_cast<std::size_t>(k - 1)] =
+            interval_cubic(x[k - 1], x[k], f[k - 1], f[k], d[k - 1], d[k]);
+}
+
+const hermite_cubics::cubic& hermite_cubics::interval_of(double xe) const {
+    const int n = static_cast<int>(x_.size());
+    return cubics_[static_cast<std::size_t>(locate(n, x_.data(), xe) - 1)];
+}
+
+double hermite_cubics::value(double xe) const {
+    const cubic& c = interval_of(xe);
+    return cubic_value(c, xe - c.x1);
+}
+
+double hermite_cubics::slope(double xe) const {
+    const cubic& c = interval_of(xe);
+    return cubic_slope(c, xe - c.x1);
 }
 
 }  // namespace oilgem

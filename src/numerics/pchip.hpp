@@ -20,6 +20,8 @@
 // (the caller vouches for them); after a successful check skip is set true.
 #pragma once
 
+#include <vector>
+
 namespace oilgem {
 
 // Derivatives d that keep the data's monotonicity; 0 at local extrema.
@@ -32,5 +34,32 @@ void dpchfe(int n, const double* x, const double* f, const double* d, int incfd,
 // Values fe and first derivatives de of the interpolant at the points xe.
 void dpchfd(int n, const double* x, const double* f, const double* d, int incfd, bool& skip,
             int ne, const double* xe, double* fe, double* de, int& ierr);
+
+// The cubics of every interval of one interpolant (incfd = 1), built once
+// from its data and slopes so that many evaluations on unchanged data do
+// not rebuild an interval's cubic at each call. Values and derivatives are
+// bit for bit those of dpchfe and dpchfd with skip true on the same data,
+// including the extrapolation with the first and last cubics. The data are
+// not checked (as with skip true).
+class hermite_cubics {
+public:
+    void prepare(int n, const double* x, const double* f, const double* d);
+    double value(double xe) const;  // as dpchfe
+    double slope(double xe) const;  // the derivative of dpchfd
+
+    // The cubic of one interval [x1, x2], a polynomial in t = xe - x1; the
+    // routines above build the same cubic for each point they evaluate.
+    struct cubic {
+        double x1, f1, d1;  // left end, its value and slope
+        double c2, c3;      // second- and third-order coefficients
+        double c2t2, c3t3;  // 2 c2 and 3 c3, for the derivative
+        double h;           // width of the interval
+    };
+
+private:
+    std::vector<double> x_;
+    std::vector<cubic> cubics_;
+    const cubic& interval_of(double xe) const;
+};
 
 }  // namespace oilgem

@@ -13,7 +13,6 @@ struct incproc {
     Vec lzgrid;                    // log-productivity grid (11)
     Vec lmu, lmr;                  // market-time shares (11)
     Mat Pu, Pr;                    // transition matrices (11 x 11), row = current state
-    Mat Ppow;                      // work matrix of the chains' powers (11 x 11)
     Vec focpar{6};                 // parameter block of the market-time condition
     int sigcal_flag = 0;           // 0 urban, 1 rural: which sd a root search sets
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "numerics/pchip.hpp"
@@ -273,6 +275,47 @@ TEST(Dpchfe, TrustedTableThatIsNotIncreasingStaysInsideTheTable) {
            fe.data(), ierr);
     // Every interval of this table carries the same line f = 5 - x.
     for (std::size_t j = 0; j < xe.size(); ++j) EXPECT_DOUBLE_EQ(fe[j], 5.0 - xe[j]) << xe[j];
+}
+
+// The prepared cubics give bit for bit what the evaluators give on the same
+// data: inside every interval, at the data points, below and above the
+// table, on random monotone and non-monotone data of both grid sizes the
+// household programmes and the utility table use.
+TEST(HermiteCubics, MatchTheEvaluatorsBitForBit) {
+    std::mt19937_64 rng(20261214);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n : {2, 3, 24, 200}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            V x(static_cast<std::size_t>(n)), f(x.size()), d(x.size());
+            double a = -1.0 + unit(rng);
+            for (int k = 0; k < n; ++k) {
+                a += 1e-3 + unit(rng) * (trial % 2 == 0 ? 1.0 : 1e-4);
+                x[static_cast<std::size_t>(k)] = a;
+                // Even trials: increasing, concave; odd ones: noisy.
+                f[static_cast<std::size_t>(k)] =
+                    trial % 2 == 0 ? std::log(2.0 + a) : unit(rng) - 0.5;
+            }
+            int ierr = 0;
+            dpchim(n, x.data(), f.data(), d.data(), 1, ierr);
+            hermite_cubics cubics;
+            cubics.prepare(n, x.data(), f.data(), d.data());
+
+            V points = x;
+            const double span = x.back() - x.front();
+            for (int j = 0; j < 200; ++j) points.push_back(x.front() - 0.2 * span + 1.4 * span * unit(rng));
+            for (double xe : points) {
+                bool skip = true;
+                double fe = 0, de = 0, fe_only = 0;
+                dpchfd(n, x.data(), f.data(), d.data(), 1, skip, 1, &xe, &fe, &de, ierr);
+                dpchfe(n, x.data(), f.data(), d.data(), 1, skip, 1, &xe, &fe_only, ierr);
+                ASSERT_EQ(std::memcmp(&fe, &fe_only, sizeof fe), 0);
+                const double v = cubics.value(xe);
+                const double sl = cubics.slope(xe);
+                ASSERT_EQ(std::memcmp(&v, &fe, sizeof v), 0) << "n=" << n << " xe=" << xe;
+                ASSERT_EQ(std::memcmp(&sl, &de, sizeof sl), 0) << "n=" << n << " xe=" << xe;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 
 namespace oilgem {
 
+// The exponent of time in own production (own services of urban, own
+// farming of rural households) is 1 - alphas; every caller of the routines
+// below passes alphas as their alph or alpha argument.
+inline constexpr double alphas = 0.33;
+
 // Zero-tax threshold of the progressive schedule at the current lamprog, tauprog.
 double zero_tax_threshold(const State& s);
 

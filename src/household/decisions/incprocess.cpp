@@ -1,12 +1,13 @@
 #include "household/decisions/incprocess.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
+#include "household/decisions/workertype.hpp"
 #include "numerics/roots.hpp"
 #include "numerics/tables.hpp"
 #include "numerics/tauchen.hpp"
@@ -17,7 +18,6 @@ namespace oilgem {
 namespace {
 
 constexpr int nz = kDpStates;  // productivity states per worker type
-constexpr double alpha = 0.33;  // time exponent of own production
 
 // x^10 by the addition chain x^2, x^3 = x^2 x, x^5 = x^3 x^2, x^10 = x^5 x^5.
 double pow10i(double x) {
@@ -27,31 +27,6 @@ double pow10i(double x) {
     return x5 * x5;
 }
 
-// C = A * B for 11 x 11 matrices, each element summed over k ascending;
-// C must be a matrix of its own.
-void matmul(const Mat& a, const Mat& b, Mat& c) {
-    for (int j = 1; j <= nz; ++j) {
-        for (int i = 1; i <= nz; ++i) {
-            double sum = 0.0;
-            for (int k = 1; k <= nz; ++k) sum += a(i, k) * b(k, j);
-            c(i, j) = sum;
-        }
-    }
-}
-
-// Invariant distribution of the chain P: the first row of P^502.
-void invariant_distribution(State& s, const Mat& p, Vec& pi) {
-    Mat& ppow = s.inc.Ppow;
-    Mat next(nz, nz);
-    matmul(p, p, ppow);
-    for (int it = 1; it <= 500; ++it) {
-        matmul(ppow, p, next);
-        std::swap(ppow, next);
-    }
-    pi.assign(nz);
-    for (int j = 1; j <= nz; ++j) pi(j) = ppow(1, j);
-}
-
 // Market-time share under the progressive schedule, from the first-order
 // condition solved by safeguarded Newton steps on [0, 0.9999].
 double progressive_share(State& s, double z, double wage, double zown, double p) {
@@ -59,39 +34,28 @@ double progressive_share(State& s, double z, double wage, double zown, double p)
     Vec& par = s.inc.focpar;
     par.assign(6);
     par(1) = t.lamprog * (1.0 - t.tauprog) * std::pow(z * wage, 1.0 - t.tauprog);
-    par(2) = p * (1.0 - alpha) * std::pow(zown * z, 1.0 - alpha);
+    par(2) = p * (1.0 - alphas) * std::pow(zown * z, 1.0 - alphas);
     par(3) = t.tauprog;
-    par(4) = alpha;
+    par(4) = alphas;
     par(5) = z * wage;
     par(6) = (1.0 - t.tauprog) * t.lamprog;
     return rtsafe([](double l, double& f, double& df, const Vec& pr) { timefoc(l, f, df, pr); },
                   0.0, 0.9999, 1e-8, par, s.out);
 }
 
+// Market-time share of state i of a worker type under the current tax.
+double market_time_share(State& s, const worker_type& w, int i) {
+    if (s.par.tax.progtax == 0)
+        return flat_tax_share(w.productivity(i), w.wage, w.own_productivity, w.own_price, s.par.tax.tauw);
+    return progressive_share(s, w.productivity(i), w.wage, w.own_productivity, w.own_price);
+}
+
 // Under the means-tested transfer a household gives up market time down to
 // the share that keeps its gross market income at the cap, when that pays
 // more in total income.
-double urban_capped_share(const State& s, int i, double l) {
-    const double lcap = s.par.trf.tr_phaseout * s.par.povfrac / (s.inc.xzptsu(i) * s.pr.w);
-    if (lcap < l) {
-        double a = 0, b = 0;
-        const double z = s.inc.xzptsu(i);
-        incomeu(s, a, s.par.tax.tauw, s.pr.w, z, s.pr.ps, l, s.par.zs, 0.33, 1.0, s.pr.re, i);
-        incomeu(s, b, s.par.tax.tauw, s.pr.w, z, s.pr.ps, lcap, s.par.zs, 0.33, 1.0, s.pr.re, i);
-        if (a < b) return lcap;
-    }
-    return l;
-}
-
-double rural_capped_share(const State& s, int i, double l) {
-    const double lcap = s.par.trf.tr_phaseout * s.par.povfrac / (s.inc.xzptsr(i) * s.pr.wf);
-    if (lcap < l) {
-        double a = 0, b = 0;
-        const double z = s.inc.xzptsr(i);
-        incomer(s, a, s.par.tax.tauw, s.pr.wf, l, s.pr.pa, z, s.par.za, 1.0, 0.33, 1.0, s.pr.re, i);
-        incomer(s, b, s.par.tax.tauw, s.pr.wf, lcap, s.pr.pa, z, s.par.za, 1.0, 0.33, 1.0, s.pr.re, i);
-        if (a < b) return lcap;
-    }
+double capped_share(const State& s, const worker_type& w, int i, double l) {
+    const double lcap = s.par.trf.tr_phaseout * s.par.povfrac / (w.productivity(i) * w.wage);
+    if (lcap < l && total_income(s, w, l, i) < total_income(s, w, lcap, i)) return lcap;
     return l;
 }
 
@@ -100,6 +64,18 @@ double rural_capped_share(const State& s, int i, double l) {
 double net_for_average_tax(const State& s, double g, double ybar) {
     if (g <= ybar) return g;
     return progressive_upper(s, g, ybar);
+}
+
+// Average labour-income tax rate of state i of a worker type under the
+// progressive schedule, into avtax(i), with its console line: invariant
+// mass, average rate, net and gross market income. Returns the gross.
+double average_tax_rate(State& s, const worker_type& w, Vec& avtax, int i, double ybar) {
+    const double gross = w.productivity(i) * w.wage * w.market_time(i);
+    const double net = net_for_average_tax(s, gross, ybar);
+    avtax(i) = (gross - net) / std::max(gross, 1e-5);
+    s.out.write_raw(
+        textio::format_fixed({textio::reals(4, 24, 10)}, {w.invariant(i), avtax(i), net, gross}));
+    return gross;
 }
 
 void ensure_size(Vec& v) {
@@ -171,6 +147,31 @@ void income_statistics(State& s) {
 
 }  // namespace
 
+Vec invariant_distribution(const Mat& p) {
+    // Row 1 of A B is row 1 of A times B, so the first row of P^502 is
+    // carried alone: first row 1 of P P, then 500 times that row times P,
+    // each element summed over the middle index ascending as in the full
+    // product of the matrices.
+    std::array<double, nz> row{};
+    std::array<double, nz> next{};
+    for (int j = 1; j <= nz; ++j) {
+        double sum = 0.0;
+        for (int k = 1; k <= nz; ++k) sum += p(1, k) * p(k, j);
+        row[static_cast<std::size_t>(j - 1)] = sum;
+    }
+    for (int it = 1; it <= 500; ++it) {
+        for (int j = 1; j <= nz; ++j) {
+            double sum = 0.0;
+            for (int k = 1; k <= nz; ++k) sum += row[static_cast<std::size_t>(k - 1)] * p(k, j);
+            next[static_cast<std::size_t>(j - 1)] = sum;
+        }
+        row = next;
+    }
+    Vec pi(nz);
+    for (int j = 1; j <= nz; ++j) pi(j) = row[static_cast<std::size_t>(j - 1)];
+    return pi;
+}
+
 void timefoc(double l, double& f, double& df, const Vec& par) {
     const double p1 = par(1), p2 = par(2), p3 = par(3), p4 = par(4), p5 = par(5), p6 = par(6);
     if (l > std::pow(p6, 1.0 / p3) / p5) {
@@ -186,7 +187,7 @@ void timefoc(double l, double& f, double& df, const Vec& par) {
 
 double flat_tax_share(double z, double wage, double zown, double p, double tauw) {
     // Marginal value of own production relative to the net wage.
-    const double own = std::pow((zown * p * (1.0 - alpha)) / ((1.0 - tauw) * wage), 1.0 / alpha);
+    const double own = std::pow((zown * p * (1.0 - alphas)) / ((1.0 - tauw) * wage), 1.0 / alphas);
     double l;
     if (own == 0.0) {
         // Own production is worth nothing at the margin: all time would go
@@ -207,9 +208,9 @@ void stateincomes(State& s, int i) {
     si.ymktr(i) = ip.xzptsr(i) * pr.wf * ip.lmr(i);
     si.ymktu(i) = ip.xzptsu(i) * pr.w * ip.lmu(i);
     si.yothr(i) = transfer_amount(s, i, 1, rate, si.ymktr(i))
-                  + pr.pa * std::pow(1.0, alpha) * std::pow(s.par.za * ip.xzptsr(i) * (1.0 - ip.lmr(i)), 1.0 - alpha);
+                  + pr.pa * std::pow(1.0, alphas) * std::pow(s.par.za * ip.xzptsr(i) * (1.0 - ip.lmr(i)), 1.0 - alphas);
     si.yothu(i) = transfer_amount(s, i, 2, rate, si.ymktu(i))
-                  + pr.ps * std::pow(s.par.zs * ip.xzptsu(i) * (1.0 - ip.lmu(i)), 1.0 - alpha);
+                  + pr.ps * std::pow(s.par.zs * ip.xzptsu(i) * (1.0 - ip.lmu(i)), 1.0 - alphas);
 }
 
 double incprocess(State& s, double sigma) {
@@ -227,7 +228,6 @@ double incprocess(State& s, double sigma) {
 
     for (Vec* v : {&si.ymktu, &si.ymktr, &si.yothu, &si.yothr, &si.ytotu, &si.ytotr, &si.avtaxu, &si.avtaxr})
         ensure_size(*v);
-    if (ip.Ppow.rows() != nz || ip.Ppow.cols() != nz) ip.Ppow.assign(nz, nz);
 
     // 2. Urban productivity chain, with the low-state cut, the top state
     // scaled with persistence, and the education policy's uniform gain.
@@ -247,8 +247,8 @@ double incprocess(State& s, double sigma) {
     for (int i = 1; i <= nz; ++i) ip.xzptsr(i) = ip.xzptsr(i) + par.edupol_r;
 
     // 4. Invariant distributions (not normalised).
-    invariant_distribution(s, ip.Pu, ip.piu);
-    invariant_distribution(s, ip.Pr, ip.pir);
+    ip.piu = invariant_distribution(ip.Pu);
+    ip.pir = invariant_distribution(ip.Pr);
 
     // 5. Asset grids, log-spaced from the bottom to the top, both ending
     // exactly at the top.
@@ -271,20 +271,16 @@ double incprocess(State& s, double sigma) {
     // 6. Market-time shares, average tax rates and per-state incomes.
     ip.lmu.assign(nz);
     ip.lmr.assign(nz);
+    const worker_type urban = worker_type_of(s, worker::urban);
+    const worker_type rural = worker_type_of(s, worker::rural);
     const taxset& t = par.tax;
     const auto progtax = static_cast<std::int32_t>(t.progtax);
     for (int i = 1; i <= nz; ++i) {
-        double lu, lr;
-        if (t.progtax == 0) {
-            lu = flat_tax_share(ip.xzptsu(i), pr.w, par.zs, pr.ps, t.tauw);
-            lr = flat_tax_share(ip.xzptsr(i), pr.wf, par.za, pr.pa, t.tauw);
-        } else {
-            lu = progressive_share(s, ip.xzptsu(i), pr.w, par.zs, pr.ps);
-            lr = progressive_share(s, ip.xzptsr(i), pr.wf, par.za, pr.pa);
-        }
+        double lu = market_time_share(s, urban, i);
+        double lr = market_time_share(s, rural, i);
         if (par.trf.tr_type == 2) {
-            lu = urban_capped_share(s, i, lu);
-            lr = rural_capped_share(s, i, lr);
+            lu = capped_share(s, urban, i, lu);
+            lr = capped_share(s, rural, i, lr);
         }
         ip.lmu(i) = lu;
         ip.lmr(i) = lr;
@@ -293,16 +289,8 @@ double incprocess(State& s, double sigma) {
         s.out.line() << "progtax is" << progtax;
         if (t.progtax != 0) {
             const double ybar = zero_tax_threshold(s);
-            const double gr = ip.xzptsr(i) * pr.wf * ip.lmr(i);
-            const double nr = net_for_average_tax(s, gr, ybar);
-            si.avtaxr(i) = (gr - nr) / std::max(gr, 1e-5);
-            s.out.write_raw(textio::format_fixed({textio::reals(4, 24, 10)},
-                                                 {ip.pir(i), si.avtaxr(i), nr, gr}));
-            const double gu = ip.xzptsu(i) * pr.w * ip.lmu(i);
-            const double nu = net_for_average_tax(s, gu, ybar);
-            si.avtaxu(i) = (gu - nu) / std::max(gu, 1e-5);
-            s.out.write_raw(textio::format_fixed({textio::reals(4, 24, 10)},
-                                                 {ip.piu(i), si.avtaxu(i), nu, gu}));
+            average_tax_rate(s, rural, si.avtaxr, i, ybar);
+            const double gu = average_tax_rate(s, urban, si.avtaxu, i, ybar);
             s.out.line() << "progtax, aux_ybar, aux_gross" << progtax << ybar << gu;
         } else {
             // Under the flat tax every state pays the flat rate on its market income.

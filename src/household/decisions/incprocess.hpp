@@ -27,6 +27,10 @@ void timefoc(double l, double& f, double& df, const Vec& par);
 // negative and capped at 0.999.
 double flat_tax_share(double z, double wage, double zown, double p, double tauw);
 
+// Invariant distribution of the 11-state chain P (row = current state): the
+// first row of P^502, not normalised.
+Vec invariant_distribution(const Mat& p);
+
 // Per-state incomes of state i: gross market income and non-market income
 // (own production plus transfer) of both worker types.
 void stateincomes(State& s, int i);

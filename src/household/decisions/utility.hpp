@@ -20,4 +20,10 @@ void utilexp(const State& s, double c, double& ca, double& cm, double& cs, doubl
              double gammas, double taua, double pa, double abar, double gammam, double taum,
              double pm, double& u, double& du);
 
+// The marginal utility of expenditure du of utilexp alone, computed from the
+// same bundle in the same order (so bit for bit the same), without the
+// utility's logarithms and powers.
+double marginal_utility(const State& s, double c, double ps, double gammas, double taua,
+                        double pa, double abar, double gammam, double taum, double pm);
+
 }  // namespace oilgem

@@ -6,17 +6,18 @@
 // cubic, and solve every grid point's saving choice from its Euler equation
 // beta EV'(a') = u'(x - a'), with a corner at a' = 0 when the first unit of
 // saving is not worth it. The household types differ only in the items of
-// `Programme` below.
+// their worker_type.
 #include "household/decisions/vfi.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "household/decisions/budget.hpp"
 #include "household/decisions/transfer.hpp"
 #include "household/decisions/utility.hpp"
+#include "household/decisions/workertype.hpp"
 #include "numerics/pchip.hpp"
 #include "numerics/roots.hpp"
 #include "textio/files.hpp"
@@ -26,57 +27,14 @@ namespace oilgem {
 
 namespace {
 
-enum class Household { urban, rural };
-
-// What distinguishes the urban from the rural programme: its chain, its
-// productivity and market-time vectors, its decision rules and work arrays,
-// the point at which the corner test is made and its stop test.
+// One call's work: the household type, cash on hand at every grid point
+// (fixed within the programme) and the interpolant of each state's EV in
+// the current sweep.
 struct Programme {
-    Household type;
-    const Mat& P;     // productivity chain, row = current state
-    const Vec& z;     // productivity by state
-    const Vec& lm;    // market-time share by state
-    Mat& V;           // value
-    Mat& A;           // next-period assets
-    Mat& ca;          // food
-    Mat& cm;          // manufactures
-    Mat& cs;          // services
-    Mat& mw;          // market-time share
-    Mat& EV;          // expected continuation value
-    Mat& dEV;         // its slopes along the asset grid
-    Mat& Vold;        // value of the previous sweep
-    Mat& Aold;        // next-period assets of the previous sweep
-    double corner_point;  // a' at which the sign of the Euler residual decides the corner
-    bool stop_on_value;   // the sweeps also end once the value has settled
+    const worker_type& w;
+    Mat X{};
+    std::vector<hermite_cubics> cubics{};
 };
-
-Programme urban_programme(State& s) {
-    urbrules& r = s.urb;
-    return Programme{Household::urban, s.inc.Pu, s.inc.xzptsu, s.inc.lmu, r.optvu, r.kprimeu,
-                     r.optcau, r.optcmu, r.optcsu, r.optmwu, r.evu, r.devu, r.vuold,
-                     r.kprimeuold, 0.0, false};
-}
-
-Programme rural_programme(State& s) {
-    rurrules& r = s.rur;
-    return Programme{Household::rural, s.inc.Pr, s.inc.xzptsr, s.inc.lmr, r.vr, r.kprimer,
-                     r.car, r.cmr, r.csr, r.mktworkrr, r.evr, r.devr, r.vrold, r.kprimerold,
-                     1e-24, true};
-}
-
-// Cash on hand of the programme's household at asset level k in state i.
-double cash_on_hand(const State& s, const Programme& p, double k, int i) {
-    const modparams& par = s.par;
-    const prices& pr = s.pr;
-    double x = 0.0;
-    if (p.type == Household::urban)
-        budgetu(s, x, par.tax.tauw, pr.w, p.z(i), pr.ps, p.lm(i), par.zs, 0.33, 1.0, pr.re, k,
-                par.trf.tu, i);
-    else
-        budgetr(s, x, par.tax.tauw, pr.wf, p.lm(i), pr.pa, p.z(i), par.za, 1.0, 0.33, 1.0, pr.re,
-                k, par.trf.tr, i);
-    return x;
-}
 
 struct Goods {
     double ca = 0, cm = 0, cs = 0;  // food, manufactures, services
@@ -92,43 +50,39 @@ Goods period_utility(const State& s, double c) {
     return g;
 }
 
-// The expected continuation value EV(:, izcur) and its derivative along the
-// asset grid, from the monotone cubic interpolant of the current sweep
-// (extrapolated with the last interval's cubic above the top grid point).
+// Cash on hand at every grid point: it depends on the asset level and the
+// state alone, so the sweeps read it from this table.
+void cash_on_hand_table(const State& s, Programme& p) {
+    const Vec& ag = s.grids.agrid24;
+    p.X.assign(kDpAssets, kDpStates, 0.0);
+    for (int i = 1; i <= kDpStates; ++i)
+        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash_on_hand(s, p.w, ag(j), i);
+}
+
+// The marginal utility of expenditure c, with the shared prices and weights.
+double marginal_period_utility(const State& s, double c) {
+    const modparams& par = s.par;
+    return marginal_utility(s, c, s.pr.ps, par.gammas, par.tax.taua, s.pr.pa, par.abar,
+                            par.gammam, par.tax.taum, 1.0);
+}
+
+// The expected continuation value EV(a', izcur), from the monotone cubic
+// interpolant of the current sweep along the asset grid (extrapolated with
+// the last interval's cubic above the top grid point).
 double continuation_value(const State& s, const Programme& p, double ap) {
-    const int iz = s.pt.izcur;
-    double fe = 0.0;
-    int ierr = 0;
-    bool skip = true;
-    dpchfe(kDpAssets, s.grids.agrid24.data(), &p.EV(1, iz), &p.dEV(1, iz), 1, skip, 1, &ap, &fe,
-           ierr);
-    return fe;
+    return p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].value(ap);
 }
 
 // -beta EV'(a', izcur): the discounted marginal value of saving, negated.
 double negdev(const State& s, const Programme& p, double ap) {
-    const int iz = s.pt.izcur;
-    double fe = 0.0;
-    double de = 0.0;
-    int ierr = 0;
-    bool skip = true;
-    dpchfd(kDpAssets, s.grids.agrid24.data(), &p.EV(1, iz), &p.dEV(1, iz), 1, skip, 1, &ap, &fe,
-           &de, ierr);
-    return -s.par.beta * de;
+    return -s.par.beta * p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].slope(ap);
 }
 
 // Euler residual R(a') = beta EV'(a') - u'(x - a') at the point being
 // solved: positive while one more unit of saving is worth more than it
 // costs in consumption today.
 double euler_residual(const State& s, const Programme& p, double ap) {
-    const Goods g = period_utility(s, s.pt.budget - ap);
-    return -g.du - negdev(s, p, ap);
-}
-
-// The objective of the point's choice (a', c): -(u(c) + beta EV(a')).
-double negval(const State& s, const Programme& p, double ap, double c) {
-    const Goods g = period_utility(s, c);
-    return -(g.u + s.par.beta * continuation_value(s, p, ap));
+    return -marginal_period_utility(s, s.pt.budget - ap) - negdev(s, p, ap);
 }
 
 // Closed-form start: save a fifth of cash on hand and value the rest as a
@@ -139,11 +93,11 @@ void closed_form_start(State& s, Programme& p) {
     const double gammam = s.par.gammam;
     for (int i = 1; i <= kDpStates; ++i) {
         for (int j = 1; j <= kDpAssets; ++j) {
-            const double x = cash_on_hand(s, p, ag(j), i);
-            p.A(j, i) = std::max(0.2 * x, ag(1) + 1e-24);
-            const double c0 = x - p.A(j, i);
+            const double x = p.X(j, i);
+            p.w.kprime(j, i) = std::max(0.2 * x, ag(1) + 1e-24);
+            const double c0 = x - p.w.kprime(j, i);
             const Goods g = period_utility(s, c0);
-            p.V(j, i) = (-std::pow(g.ca, -1.7) - gammas * std::pow(g.cs, -1.5) -
+            p.w.value(j, i) = (-std::pow(g.ca, -1.7) - gammas * std::pow(g.cs, -1.5) -
                          gammam * std::pow(g.cm, -1.5)) *
                         (1.0 / (1.0 - s.par.beta));
         }
@@ -151,16 +105,20 @@ void closed_form_start(State& s, Programme& p) {
 }
 
 // EV(:, i) = sum over next states i' of P(i, i') Vold(:, i'), and its
-// monotone Hermite slopes along the grid, once per state and sweep.
+// monotone Hermite slopes and interval cubics along the grid, once per
+// state and sweep.
 void expected_values(State& s, Programme& p) {
-    p.EV.fill(0.0);
+    p.w.ev.fill(0.0);
     for (int i = 1; i <= kDpStates; ++i)
         for (int ip = 1; ip <= kDpStates; ++ip)
             for (int j = 1; j <= kDpAssets; ++j)
-                p.EV(j, i) = p.EV(j, i) + p.P(i, ip) * p.Vold(j, ip);
+                p.w.ev(j, i) = p.w.ev(j, i) + p.w.chain(i, ip) * p.w.value_old(j, ip);
+    p.cubics.resize(kDpStates);
     for (int i = 1; i <= kDpStates; ++i) {
         int ierr = 0;
-        dpchim(kDpAssets, s.grids.agrid24.data(), &p.EV(1, i), &p.dEV(1, i), 1, ierr);
+        dpchim(kDpAssets, s.grids.agrid24.data(), &p.w.ev(1, i), &p.w.dev(1, i), 1, ierr);
+        p.cubics[static_cast<std::size_t>(i - 1)].prepare(kDpAssets, s.grids.agrid24.data(),
+                                                      &p.w.ev(1, i), &p.w.dev(1, i));
     }
 }
 
@@ -168,13 +126,13 @@ void expected_values(State& s, Programme& p) {
 void solve_point(State& s, Programme& p, int j, int i) {
     s.pt.kcur = s.grids.agrid24(j);
     s.pt.izcur = i;
-    s.pt.budget = cash_on_hand(s, p, s.pt.kcur, i);
+    s.pt.budget = p.X(j, i);
     const double x = s.pt.budget;
     s.dp.lo = 0.0;
     s.dp.hi = x;
 
     auto residual = [&s, &p](double& ap) { return euler_residual(s, p, ap); };
-    const double r0 = euler_residual(s, p, p.corner_point);
+    const double r0 = euler_residual(s, p, p.w.corner_point);
     double ap = 0.0;
     double r = r0;
     if (r0 > 0.0) {
@@ -184,21 +142,22 @@ void solve_point(State& s, Programme& p, int j, int i) {
         // point outside, and households cannot borrow.
         if (ap > x) ap = x;
         if (ap < 0.0) ap = 0.0;
-        if (p.type == Household::rural) r = euler_residual(s, p, ap);
+        if (p.w.kind == worker::rural) r = euler_residual(s, p, ap);
     }
     const double c = x - ap - 1e-24;
     s.dp.aprime = ap;
     s.dp.cons = c;
-    s.dp.objective = negval(s, p, ap, c);
-    p.V(j, i) = -s.dp.objective;
-    p.A(j, i) = ap;
+    // The chosen bundle's utility serves both the objective and the goods.
     const Goods g = period_utility(s, c);
-    p.ca(j, i) = g.ca;
-    p.cm(j, i) = g.cm;
-    p.cs(j, i) = g.cs;
-    p.mw(j, i) = p.lm(i);
+    s.dp.objective = -(g.u + s.par.beta * continuation_value(s, p, ap));
+    p.w.value(j, i) = -s.dp.objective;
+    p.w.kprime(j, i) = ap;
+    p.w.food(j, i) = g.ca;
+    p.w.manufactures(j, i) = g.cm;
+    p.w.services(j, i) = g.cs;
+    p.w.market_work(j, i) = p.w.market_time(i);
 
-    if (p.type == Household::rural && std::fabs(r) > 1e-4 && 0.0 < ap && ap < x)
+    if (p.w.kind == worker::rural && std::fabs(r) > 1e-4 && 0.0 < ap && ap < x)
         s.out.line() << "rur.budget x(1) eulerror" << x << ap << r;
 }
 
@@ -246,8 +205,9 @@ void write_rural_rules(State& s) {
 
 void solve(State& s, Programme p) {
     s.dp = dpstate{};
+    cash_on_hand_table(s, p);
     closed_form_start(s, p);
-    if (p.type == Household::urban)
+    if (p.w.kind == worker::urban)
         s.out.line() << "exponent of the ces sigut" << s.par.sigut;
     else
         s.out.line() << "not recycled value function";
@@ -256,29 +216,34 @@ void solve(State& s, Programme p) {
     int iter = 1;
     double dV = 1e40;
     double dA = 1e40;
-    auto converged = [&] { return dA <= tol || (p.stop_on_value && dV <= tol); };
+    auto converged = [&] { return dA <= tol || (p.w.stop_on_value && dV <= tol); };
     while (iter < 20 && !converged()) {
-        p.Vold = p.V;
-        p.Aold = p.A;
+        p.w.value_old = p.w.value;
+        p.w.kprime_old = p.w.kprime;
         expected_values(s, p);
         for (int i = 1; i <= kDpStates; ++i)
             for (int j = 1; j <= kDpAssets; ++j) solve_point(s, p, j, i);
-        dV = largest_change(p.Vold, p.V);
-        dA = largest_change(p.Aold, p.A);
+        dV = largest_change(p.w.value_old, p.w.value);
+        dA = largest_change(p.w.kprime_old, p.w.kprime);
         ++iter;
     }
 
-    if (p.type == Household::urban)
+    if (p.w.kind == worker::urban)
         s.out.line() << "finish vmxdif redo ite mxiter" << dV << std::int32_t{0}
                      << std::int32_t{iter} << std::int32_t{20};
     else
         write_rural_rules(s);
 }
 
+void run(State& s, worker kind) {
+    const worker_type w = worker_type_of(s, kind);
+    solve(s, Programme{w});
+}
+
 }  // namespace
 
-void urbanvfi(State& s) { solve(s, urban_programme(s)); }
+void urbanvfi(State& s) { run(s, worker::urban); }
 
-void ruralvfi(State& s) { solve(s, rural_programme(s)); }
+void ruralvfi(State& s) { run(s, worker::rural); }
 
 }  // namespace oilgem

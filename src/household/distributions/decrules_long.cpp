@@ -9,12 +9,11 @@
 
 namespace oilgem {
 
-void write_long_decision_rules(const State& s, const longgrid& g, hhkind kind) {
+void write_long_decision_rules(const State& s, const longgrid& g, const worker_type& w) {
     using namespace textio;
-    const bool urban = kind == hhkind::urban;
-    const Vec& z = urban ? s.inc.xzptsu : s.inc.xzptsr;
+    const Vec& z = w.productivity;
 
-    OutputFile out(file_name(s.cal.outdir, urban ? "urban_decrules_long.txt" : "rural_decrules_long.txt"));
+    OutputFile out(file_name(s.cal.outdir, w.long_rules_file));
     out.write({texts(2, 4), texts(8, 20)},
               {std::string("iz"), std::string("ik"), std::string("k"), std::string("kprime"), std::string("z"),
                std::string("c_a"), std::string("c_m"), std::string("c_s"), std::string("mktwork"),

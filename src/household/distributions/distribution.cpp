@@ -1,6 +1,7 @@
 #include "household/distributions/distribution.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -29,44 +30,10 @@ constexpr double kMassTolerance = 1e-9;
 constexpr double kRecipientFloor = 1e-4;  // a transfer above this makes a recipient
 constexpr double kFoodCap = 1e11;
 
-// What distinguishes the two worker types in one pass.
-struct workertype {
-    // Decision rules on the 24-point grid, in the carrying order: next-period
-    // assets, food, services, manufactures, market time, value.
-    const Mat* rules[6];
-    const Mat* chain;      // state transition matrix, row = current state
-    const Vec* invariant;  // its invariant distribution
-    const Vec* z;          // productivity levels
-    double wage;
-    int hhtype;            // household type of the transfer schedule
-    const char* failmsg;   // mass-check message
-};
-
-workertype worker(const State& s, hhkind kind) {
-    if (kind == hhkind::urban) {
-        const urbrules& r = s.urb;
-        return {{&r.kprimeu, &r.optcau, &r.optcsu, &r.optcmu, &r.optmwu, &r.optvu},
-                &s.inc.Pu, &s.inc.piu, &s.inc.xzptsu, s.pr.w, 0, "failed urban"};
-    }
-    const rurrules& r = s.rur;
-    return {{&r.kprimer, &r.car, &r.csr, &r.cmr, &r.mktworkrr, &r.vr},
-            &s.inc.Pr, &s.inc.pir, &s.inc.xzptsr, s.pr.wf, 1, "failed rural"};
-}
-
-// The type's aggregates and tables.
-struct workerresults {
-    double *ca, *cs, *cm, *mkt, *kp, *wage_income, *transfers, *recipients;
-    Mat *exppdf, *foodpdf, *capital;
-};
-
-workerresults results(State& s, hhkind kind) {
-    hhagg& a = s.agg;
-    hhtables& t = s.tabs;
-    if (kind == hhkind::urban)
-        return {&a.aggcau, &a.aggcsu, &a.aggcmu, &a.aggmktu, &a.aggkpu, &a.aggwu, &a.aggtru,
-                &a.masstru, &t.exppdfu, &t.foodpdfu, &t.aggfk3u};
-    return {&a.aggcar, &a.aggcsr, &a.aggcmr, &a.aggmktr, &a.aggkpr, &a.aggwr, &a.aggtrr,
-            &a.masstrr, &t.exppdfr, &t.foodpdfr, &t.aggfk3r};
+// The six decision rules in the order they are carried to the long grid:
+// next-period assets, food, services, manufactures, market time, value.
+std::array<const Mat*, 6> carried_rules(const worker_type& w) {
+    return {&w.kprime, &w.food, &w.services, &w.manufactures, &w.market_work, &w.value};
 }
 
 // The food tables are capped at 1e11 when written; a value that is not a
@@ -187,26 +154,25 @@ double distribution_sum(const Mat& rule, const Mat& dist) {
     return sum;
 }
 
-void aggregates_and_tables(State& s, longgrid& g, hhkind kind) {
-    const workertype t = worker(s, kind);
-    const workerresults out = results(s, kind);
-    const Vec& z = *t.z;
+void aggregates_and_tables(State& s, longgrid& g, const worker_type& w) {
+    const Vec& z = w.productivity;
+    const double wage = w.wage;
     const Mat& dist = g.dist2;
 
     // Consumption, market time and next-period assets per household.
-    *out.ca = distribution_sum(g.ca2, dist);
-    *out.cs = distribution_sum(g.cs2, dist);
-    *out.cm = distribution_sum(g.cm2, dist);
-    *out.mkt = distribution_sum(g.sh, dist);
-    *out.kp = distribution_sum(g.kprime2, dist);
+    w.agg_food = distribution_sum(g.ca2, dist);
+    w.agg_services = distribution_sum(g.cs2, dist);
+    w.agg_manufactures = distribution_sum(g.cm2, dist);
+    w.agg_market_time = distribution_sum(g.sh, dist);
+    w.agg_kprime = distribution_sum(g.kprime2, dist);
 
     // Gross market labour income per household.
-    *out.wage_income = 0.0;
+    w.agg_wage_income = 0.0;
     for (int i = 1; i <= kNa; ++i)
         for (int j = 1; j <= kNs; ++j)
-            *out.wage_income += ((z(j) * t.wage) * g.sh(i, j)) * dist(i, j);
+            w.agg_wage_income += ((z(j) * wage) * g.sh(i, j)) * dist(i, j);
 
-    if (kind == hhkind::urban) {
+    if (w.kind == worker::urban) {
         s.out.line() << "minimum value of consumption ca optcau" << smallest_number(g.ca2)
                      << smallest_number(s.urb.optcau);
         write_urban_decrules(s);
@@ -219,22 +185,22 @@ void aggregates_and_tables(State& s, longgrid& g, hhkind kind) {
 
     // Transfers received and the share of recipients; the parity of the
     // asset point decides the cut.
-    *out.transfers = 0.0;
-    *out.recipients = 0.0;
+    w.agg_transfers = 0.0;
+    w.transfer_recipients = 0.0;
     const double rate = s.par.trf.transfer_rate;
     for (int i = 1; i <= kNa; ++i) {
         for (int j = 1; j <= kNs; ++j) {
-            const double y = (z(j) * t.wage) * g.sh(i, j);
-            const double tr = transfer_amount(s, i, t.hhtype, rate, y);
-            *out.transfers += tr * dist(i, j);
-            if (tr > kRecipientFloor) *out.recipients += dist(i, j);
+            const double y = (z(j) * wage) * g.sh(i, j);
+            const double tr = transfer_amount(s, i, w.transfer_household, rate, y);
+            w.agg_transfers += tr * dist(i, j);
+            if (tr > kRecipientFloor) w.transfer_recipients += dist(i, j);
         }
     }
 
     // Consumption expenditure at consumer prices and food consumption, one
     // row per (asset point, state), the state running fastest.
-    Mat& spend = *out.exppdf;
-    Mat& food = *out.foodpdf;
+    Mat& spend = w.expenditure_table;
+    Mat& food = w.food_table;
     spend.assign(kDistRows, 2, 0.0);
     food.assign(kDistRows, 2, 0.0);
     const double pa_c = s.pr.pa * (1.0 + s.par.tax.taua);
@@ -251,7 +217,7 @@ void aggregates_and_tables(State& s, longgrid& g, hhkind kind) {
     }
 
     // Mass at each asset point, summed over the states.
-    Mat& cap = *out.capital;
+    Mat& cap = w.capital_table;
     cap.assign(kNa, 2, 0.0);
     for (int i = 1; i <= kNa; ++i) {
         cap(i, 1) = s.grids.xk2pts(i);
@@ -260,32 +226,33 @@ void aggregates_and_tables(State& s, longgrid& g, hhkind kind) {
     }
 
     // The urban food file lists the table in grid order, capping it.
-    if (kind == hhkind::urban) write_capped_food_table(s, food, "pdf_foodcons_u.txt");
+    if (w.kind == worker::urban) write_capped_food_table(s, food, w.food_file);
 
     sort2col(kDistRows, spend);
     sort2col(kDistRows, food);
 }
 
-void distribute(State& s, hhkind kind) {
-    longgrid g = carry_rules_to_long_grid(s, kind);
-    stationary_distribution(s, g, kind);
-    aggregates_and_tables(s, g, kind);
+void distribute(State& s, worker kind) {
+    const worker_type w = worker_type_of(s, kind);
+    longgrid g = carry_rules_to_long_grid(s, w);
+    stationary_distribution(s, g, w);
+    aggregates_and_tables(s, g, w);
 
     // The statistics phase opens (urban pass) with the income grid and, in
     // both passes, starts the type's income and asset masses from zero.
-    tax_saving_statistics(s, g, kind);
-    income_and_wealth_statistics(s, g, kind);
+    tax_saving_statistics(s, g, w);
+    income_and_wealth_statistics(s, g, w);
 
-    if (kind == hhkind::rural) {
+    if (kind == worker::rural) {
         // The rural food file lists the sorted table, capping it.
-        write_capped_food_table(s, s.tabs.foodpdfr, "pdf_foodcons_r.txt");
+        write_capped_food_table(s, w.food_table, w.food_file);
         s.out.line() << "DONE";
     }
 }
 
 }  // namespace
 
-longgrid carry_rules_to_long_grid(State& s, hhkind kind) {
+longgrid carry_rules_to_long_grid(State& s, const worker_type& w) {
     longgrid g;
     for (Mat* m : {&g.kprime2, &g.ca2, &g.cs2, &g.cm2, &g.sh, &g.value2, &g.dist2, &g.dist2old,
                    &g.lotidx, &g.lotwgt})
@@ -294,7 +261,7 @@ longgrid carry_rules_to_long_grid(State& s, hhkind kind) {
 
     const Vec& xl = s.grids.xk2pts;
     const Vec& xs = s.grids.agrid24;
-    if (kind == hhkind::urban) {
+    if (w.kind == worker::urban) {
         s.out.line() << "FIRST 5 OF EACH GRID. LONG" << xl(1) << xl(2) << xl(3) << xl(4) << xl(5);
         s.out.line() << "FIRST 5 OF EACH GRID. SHRT" << xs(1) << xs(2) << xs(3) << xs(4) << xs(5);
     }
@@ -302,25 +269,24 @@ longgrid carry_rules_to_long_grid(State& s, hhkind kind) {
     // Linear weights between the bracketing points of the short grid; the
     // interval is kept inside the grid, so a grid point that is not a
     // number gives results that are not numbers.
-    const workertype t = worker(s, kind);
+    const std::array<const Mat*, 6> rules = carried_rules(w);
     Mat* carried[6] = {&g.kprime2, &g.ca2, &g.cs2, &g.cm2, &g.sh, &g.value2};
     int jlo = 1;
     for (int i = 1; i <= kNa; ++i) {
         const double x = xl(i);
         hunt(xs.data(), kNshort, x, jlo);
         const int j = std::clamp(jlo, 1, kNshort - 1);
-        const double w = 1.0 - (x - xs(j)) / (xs(j + 1) - xs(j));
+        const double wt = 1.0 - (x - xs(j)) / (xs(j + 1) - xs(j));
         for (int st = 1; st <= kNs; ++st)
             for (int r = 0; r < 6; ++r)
-                (*carried[r])(i, st) = w * (*t.rules[r])(j, st) + (1.0 - w) * (*t.rules[r])(j + 1, st);
+                (*carried[r])(i, st) = wt * (*rules[r])(j, st) + (1.0 - wt) * (*rules[r])(j + 1, st);
     }
     return g;
 }
 
-void stationary_distribution(State& s, longgrid& g, hhkind kind) {
-    const workertype t = worker(s, kind);
-    const Mat& chain = *t.chain;
-    const Vec& pi = *t.invariant;
+void stationary_distribution(State& s, longgrid& g, const worker_type& w) {
+    const Mat& chain = w.chain;
+    const Vec& pi = w.invariant;
 
     // Start: each state's invariant share spread evenly over the asset points.
     for (int st = 1; st <= kNs; ++st)
@@ -340,12 +306,12 @@ void stationary_distribution(State& s, longgrid& g, hhkind kind) {
         // number is reported too.
         const double mass = total_mass(g.dist2.data());
         if (s.hhs.nofailcheck == 0 && !(std::fabs(mass - 1.0) <= kMassTolerance))
-            s.out.line() << t.failmsg;
+            s.out.line() << w.mass_failure;
     }
 }
 
-void urbandist(State& s) { distribute(s, hhkind::urban); }
+void urbandist(State& s) { distribute(s, worker::urban); }
 
-void ruraldist(State& s) { distribute(s, hhkind::rural); }
+void ruraldist(State& s) { distribute(s, worker::rural); }
 
 }  // namespace oilgem

@@ -2,6 +2,7 @@
 // grid, with their aggregates, consumption tables and files.
 #pragma once
 
+#include "household/decisions/workertype.hpp"
 #include "household/distributions/longgrid.hpp"
 #include "state/state.hpp"
 
@@ -23,10 +24,10 @@ void ruraldist(State& s);
 // The first phase of a pass, exposed for tests: the long-grid tables with
 // the rules carried to the 200-point grid, the zero-tax threshold and
 // (urban only) the grid lines on the console.
-longgrid carry_rules_to_long_grid(State& s, hhkind kind);
+longgrid carry_rules_to_long_grid(State& s, const worker_type& w);
 
 // The stationary distribution of the type on the long grid, starting from
 // the invariant distribution spread evenly over the asset points.
-void stationary_distribution(State& s, longgrid& g, hhkind kind);
+void stationary_distribution(State& s, longgrid& g, const worker_type& w);
 
 }  // namespace oilgem

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int nk = kDistAssets;  // points of the long asset grid and of the income grid
 constexpr int nz = kDistStates;  // productivity states
-constexpr double alphas = 0.33;  // capital share of own production
 
 // Net labour income as the income grid measures it: the progressive
 // schedule with its zero-tax zone when progtax = 1, the flat rate tauw
@@ -46,18 +45,18 @@ void report_undefined_weight(State& s, const longgrid& g, int i, int st, double 
 // a two-point lottery between the bracketing grid points; the masses add
 // up in ydisth (cleared when the pass began). The rural pass also sums its
 // own-farm food output.
-void place_incomes(State& s, const longgrid& g, hhkind kind) {
-    const bool urban = kind == hhkind::urban;
+void place_incomes(State& s, const longgrid& g, const worker_type& w) {
+    const bool urban = w.kind == worker::urban;
     const Vec& xy = s.tabs.xy2pts;
     Vec& ydisth = s.tabs.ydisth;
-    const double wage = urban ? s.pr.w : s.pr.wf;
+    const double wage = w.wage;
     const double own_exp = 1.0 - alphas;
     const double rate = s.par.trf.transfer_rate;
     const double re = s.pr.re;
 
     if (!urban) s.stat.ya_inf = 0.0;
     for (int st = 1; st <= nz; ++st) {
-        const double z = urban ? s.inc.xzptsu(st) : s.inc.xzptsr(st);
+        const double z = w.productivity(st);
         int jk = 1;
         for (int i = 1; i <= nk; ++i) {
             const double sh = g.sh(i, st);
@@ -70,9 +69,9 @@ void place_incomes(State& s, const longgrid& g, hhkind kind) {
             double toty;
             if (urban)
                 toty = net + s.pr.ps * std::pow(s.par.zs * s.inc.xzptsue(st) * (1.0 - sh), own_exp) + re * k
-                       + transfer_amount(s, st, 2, rate, y);
+                       + transfer_amount(s, st, w.transfer_household, rate, y);
             else
-                toty = net + re * k + transfer_amount(s, st, 1, rate, y)
+                toty = net + re * k + transfer_amount(s, st, w.transfer_household, rate, y)
                        + s.pr.pa * std::pow(s.par.za * z * (1.0 - sh), own_exp);
 
             // The next search starts from the point the mass went to.
@@ -96,16 +95,15 @@ void place_incomes(State& s, const longgrid& g, hhkind kind) {
 
 // Economy-wide income and asset masses: the urban pass replaces them by its
 // population-weighted masses, the rural pass adds its own.
-void fold_economy_masses(State& s, hhkind kind) {
+void fold_economy_masses(State& s, const worker_type& w) {
     hhtables& t = s.tabs;
-    if (kind == hhkind::urban) {
-        const double mu = s.par.muu;
+    const double mu = w.population;
+    if (w.kind == worker::urban) {
         t.ydist.assign(t.ydisth.size(), 0.0);
         t.kdist.assign(t.kmargh.size(), 0.0);
         for (int k = 1; k <= t.ydisth.size(); ++k) t.ydist(k) = mu * t.ydisth(k);
         for (int k = 1; k <= t.kmargh.size(); ++k) t.kdist(k) = mu * t.kmargh(k);
     } else {
-        const double mu = s.par.mur;
         for (int k = 1; k <= nk; ++k) {
             t.ydist(k) = t.ydist(k) + mu * t.ydisth(k);
             t.kdist(k) = t.kdist(k) + mu * t.kmargh(k);
@@ -133,12 +131,12 @@ void build_income_grid(State& s) {
     for (int i = 1; i <= nk; ++i) xy(i) = std::exp((top * static_cast<double>(i - 1)) / 199.0) - 1.0;
 }
 
-void income_and_wealth_statistics(State& s, const longgrid& g, hhkind kind) {
-    place_incomes(s, g, kind);
-    fold_economy_masses(s, kind);
-    wealth_percentiles(s, g, kind);
-    s.out.line() << (kind == hhkind::urban ? "DEALLOCATING" : "RUR: DEALLOCATING");
-    write_long_decision_rules(s, g, kind);
+void income_and_wealth_statistics(State& s, const longgrid& g, const worker_type& w) {
+    place_incomes(s, g, w);
+    fold_economy_masses(s, w);
+    wealth_percentiles(s, g, w);
+    s.out.line() << w.deallocating_label;
+    write_long_decision_rules(s, g, w);
 }
 
 }  // namespace oilgem

@@ -2,6 +2,7 @@
 // decision-rule file of one worker type.
 #pragma once
 
+#include "household/decisions/workertype.hpp"
 #include "household/distributions/longgrid.hpp"
 #include "state/state.hpp"
 
@@ -11,7 +12,7 @@ namespace oilgem {
 // on the income grid (ydisth), folds the type's masses into ydist and kdist,
 // measures (rural) own-farm food output, the wealth percentiles and shares,
 // and writes urban_decrules_long.txt or rural_decrules_long.txt.
-void income_and_wealth_statistics(State& s, const longgrid& g, hhkind kind);
+void income_and_wealth_statistics(State& s, const longgrid& g, const worker_type& w);
 
 // The 200-point income grid xy2pts, evenly spaced in log(1 + y) from 0 to
 // the largest urban productivity times the larger wage. Built once per
@@ -28,12 +29,20 @@ struct level_search_result {
 };
 level_search_result wealth_level_search(const longgrid& g, double level, double start);
 
+// The two ways the search is carried out, for tests. The scan steps through
+// the candidate thresholds one by one; the bisection finds the same
+// threshold and mass when no mass is negative or undefined (the counted
+// mass then never falls as the threshold rises). wealth_level_search uses
+// the bisection on such tables and the scan on all others.
+level_search_result wealth_level_search_scan(const longgrid& g, double level, double start);
+level_search_result wealth_level_search_bisect(const longgrid& g, double level, double start);
+
 // The wealth percentiles and shares of the type with their console lines:
 // the level search over next-period assets, then the capital table's
 // percentiles and tail means.
-void wealth_percentiles(State& s, const longgrid& g, hhkind kind);
+void wealth_percentiles(State& s, const longgrid& g, const worker_type& w);
 
 // The long decision-rule file of the type: a header and 2200 rows.
-void write_long_decision_rules(const State& s, const longgrid& g, hhkind kind);
+void write_long_decision_rules(const State& s, const longgrid& g, const worker_type& w);
 
 }  // namespace oilgem

@@ -17,7 +17,4 @@ struct longgrid {
     double ybar = 0;  // zero-tax threshold at entry
 };
 
-// Household type of a distribution pass.
-enum class hhkind { urban, rural };
-
 }  // namespace oilgem

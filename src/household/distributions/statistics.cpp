@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "household/decisions/budget.hpp"
+#include "household/decisions/workertype.hpp"
 #include "household/distributions/incomegrid.hpp"
 
 namespace oilgem {
@@ -20,45 +21,6 @@ namespace {
 
 constexpr int nk = kDistAssets;  // points of the long asset grid
 constexpr int nz = kDistStates;  // productivity states
-
-// The statistics of one worker type, wherever the type keeps them.
-struct TypeStats {
-    double& progtax;
-    double& effective_labour;
-    Vec& humaid;
-    double& meanx;
-    double& cash_sd;
-    double& savmean;
-    double& srate_sd;
-    double& corr_wealth_srate;
-    double& srate_min;
-    double& srate_max;
-    Vec& expshare;
-    double& corr_food_wealth;
-};
-
-TypeStats type_stats(hhstat& st, hhkind kind) {
-    if (kind == hhkind::urban)
-        return {st.progtaxu,  st.aggeubar,   st.humaidurb,  st.meanxu,
-                st.cashu_sd,  st.savmeanu,   st.srateu_sd,  st.corr_wealth_srate_u,
-                st.srateu_min, st.srateu_max, st.expshareu, st.corr_food_wealth_u};
-    return {st.progtaxr,  st.aggerbar,   st.humaidrur,  st.meanxr,
-            st.cashr_sd,  st.savmeanr,   st.srater_sd,  st.corr_wealth_srate_r,
-            st.srater_min, st.srater_max, st.expsharer, st.corr_food_wealth_r};
-}
-
-// Cash on hand at asset point i in state j, by the type's budget routine
-// with the income process's market-time share of the state.
-double cash_on_hand(const State& s, hhkind kind, int i, int j) {
-    double x = 0.0;
-    if (kind == hhkind::urban)
-        budgetu(s, x, s.par.tax.tauw, s.pr.w, s.inc.xzptsu(j), s.pr.ps, s.inc.lmu(j), s.par.zs, 0.33,
-                1.0, s.pr.re, s.grids.xk2pts(i), s.par.trf.tu, j);
-    else
-        budgetr(s, x, s.par.tax.tauw, s.pr.wf, s.inc.lmr(j), s.pr.pa, s.inc.xzptsr(j), s.par.za, 1.0,
-                0.33, 1.0, s.pr.re, s.grids.xk2pts(i), s.par.trf.tr, j);
-    return x;
-}
 
 // Tax that the progressive schedule levies on gross labour income y above
 // the zero-tax threshold ybar.
@@ -109,11 +71,10 @@ double mass_correlation(const Mat& dist, A a, const mean_sd& am, B b, const mean
 
 }  // namespace
 
-void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
-    const bool urban = kind == hhkind::urban;
+void tax_saving_statistics(State& s, const longgrid& g, const worker_type& w) {
+    const bool urban = w.kind == worker::urban;
     const Mat& m = g.dist2;
     hhtables& tabs = s.tabs;
-    TypeStats r = type_stats(s.stat, kind);
 
     if (urban) build_income_grid(s);
 
@@ -122,33 +83,33 @@ void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
     tabs.ydisth.assign(nk, 0.0);
     tabs.kmargh.assign(nk, 0.0);
 
-    r.progtax = 0.0;
-    r.effective_labour = 0.0;
+    w.progressive_tax = 0.0;
+    w.effective_labour = 0.0;
     if (urban) s.stat.aggsvcu = 0.0;
-    r.humaid.assign(2, 0.0);
+    w.humanitarian_aid.assign(2, 0.0);
 
     Mat cash(nk, nz);  // cash on hand x(i, j)
     Mat expend(nk, nz);  // consumption expenditure at consumer prices e(i, j)
 
-    const double wage = urban ? s.pr.w : s.pr.wf;
-    const double own_exp = 1.0 - 0.33;  // exponent of own services
+    const double wage = w.wage;
+    const double own_exp = 1.0 - alphas;  // exponent of own services
     const double ybar = g.ybar;
     const double pa = s.pr.pa, ps = s.pr.ps;
     const double taua = s.par.tax.taua, taum = s.par.tax.taum;
 
     for (int j = 1; j <= nz; ++j) {
-        const double z = urban ? s.inc.xzptsu(j) : s.inc.xzptsr(j);
+        const double z = w.productivity(j);
         for (int i = 1; i <= nk; ++i) {
             const double mij = m(i, j);
             const double sh = g.sh(i, j);
-            cash(i, j) = cash_on_hand(s, kind, i, j);
+            cash(i, j) = cash_on_hand(s, w, s.grids.xk2pts(i), j);
 
             const double y = z * wage * sh;
-            if (y > ybar) r.progtax += progressive_tax(s.par.tax, y, ybar) * mij;
+            if (y > ybar) w.progressive_tax += progressive_tax(s.par.tax, y, ybar) * mij;
 
             if (urban) s.stat.aggsvcu += std::pow(s.par.zs * z * (1.0 - sh), own_exp) * mij;
 
-            r.effective_labour += z * sh * mij;
+            w.effective_labour += z * sh * mij;
 
             expend(i, j) = pa * (1.0 + taua) * g.ca2(i, j) + ps * g.cs2(i, j) + (1.0 + taum) * g.cm2(i, j);
 
@@ -163,14 +124,14 @@ void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
 
     // Cash on hand.
     const mean_sd cash_stats = mass_mean_sd(m, M, cash_at);
-    r.meanx = cash_stats.mean;
-    r.cash_sd = cash_stats.sd;
+    w.mean_cash = cash_stats.mean;
+    w.cash_sd = cash_stats.sd;
 
     // Saving rate.
     const mean_sd saving = mass_mean_sd(m, M, srate);
-    r.savmean = saving.mean;
-    r.srate_sd = saving.sd;
-    r.corr_wealth_srate = mass_correlation(m, srate, saving, cash_at, cash_stats);
+    w.mean_saving_rate = saving.mean;
+    w.saving_rate_sd = saving.sd;
+    w.corr_wealth_saving_rate = mass_correlation(m, srate, saving, cash_at, cash_stats);
 
     // Smallest and largest saving rate over the whole grid; undefined rates
     // are passed over.
@@ -182,17 +143,17 @@ void tax_saving_statistics(State& s, const longgrid& g, hhkind kind) {
             if (sr < smin) smin = sr;
             if (sr > smax) smax = sr;
         }
-    r.srate_min = smin;
-    r.srate_max = smax;
+    w.saving_rate_min = smin;
+    w.saving_rate_max = smax;
 
     // Expenditure shares: spending before value-added tax over expenditure
     // at consumer prices.
-    r.expshare(1) = mass_sum(m, [&](int i, int j, double mij) { return food(i, j) * mij / expend(i, j); });
-    r.expshare(2) = mass_sum(m, [&](int i, int j, double mij) { return ps * g.cs2(i, j) * mij / expend(i, j); });
-    r.expshare(3) = mass_sum(m, [&](int i, int j, double mij) { return g.cm2(i, j) * mij / expend(i, j); });
+    w.expenditure_shares(1) = mass_sum(m, [&](int i, int j, double mij) { return food(i, j) * mij / expend(i, j); });
+    w.expenditure_shares(2) = mass_sum(m, [&](int i, int j, double mij) { return ps * g.cs2(i, j) * mij / expend(i, j); });
+    w.expenditure_shares(3) = mass_sum(m, [&](int i, int j, double mij) { return g.cm2(i, j) * mij / expend(i, j); });
 
     // Food spending and its correlation with cash on hand.
-    r.corr_food_wealth = mass_correlation(m, food, mass_mean_sd(m, M, food), cash_at, cash_stats);
+    w.corr_food_wealth = mass_correlation(m, food, mass_mean_sd(m, M, food), cash_at, cash_stats);
 }
 
 }  // namespace oilgem

@@ -2,6 +2,7 @@
 // long-grid tables and stationary distribution.
 #pragma once
 
+#include "household/decisions/workertype.hpp"
 #include "household/distributions/longgrid.hpp"
 #include "state/state.hpp"
 
@@ -12,6 +13,6 @@ namespace oilgem {
 // (ydisth, kmargh) from zero. Sets the type's tax, effective-labour,
 // own-services, aid, cash-on-hand, saving-rate and expenditure statistics
 // in s.stat and the asset masses kmargh. Prints nothing.
-void tax_saving_statistics(State& s, const longgrid& g, hhkind kind);
+void tax_saving_statistics(State& s, const longgrid& g, const worker_type& w);
 
 }  // namespace oilgem

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,74 @@ double sorted_gini(const Vec& pi, const Vec& y) {
         g += 2.0 * pi(i) * (f - l);
     }
     return g;
+}
+
+// The first row of P^502 by full 11 x 11 products: P P, then 500 times the
+// power times P, each element summed over the middle index ascending.
+Vec first_row_of_full_power(const Mat& p) {
+    Mat pow(11, 11), next(11, 11);
+    auto product = [](const Mat& a, const Mat& b, Mat& c) {
+        for (int j = 1; j <= 11; ++j)
+            for (int i = 1; i <= 11; ++i) {
+                double sum = 0.0;
+                for (int k = 1; k <= 11; ++k) sum += a(i, k) * b(k, j);
+                c(i, j) = sum;
+            }
+    };
+    product(p, p, pow);
+    for (int it = 1; it <= 500; ++it) {
+        product(pow, p, next);
+        pow = next;
+    }
+    Vec pi(11);
+    for (int j = 1; j <= 11; ++j) pi(j) = pow(1, j);
+    return pi;
+}
+
+// Carrying the first row alone gives the full product's row bit for bit, on
+// random stochastic matrices (dense, sparse, with absorbing and periodic
+// states), on rows that do not sum to 1, and on the Tauchen chains.
+TEST(InvariantDistribution, FirstRowEqualsTheFullProductBitForBit) {
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Mat> chains;
+    for (int trial = 0; trial < 40; ++trial) {
+        Mat p(11, 11);
+        for (int i = 1; i <= 11; ++i) {
+            double row = 0.0;
+            for (int j = 1; j <= 11; ++j) {
+                p(i, j) = (trial % 3 == 1 && unit(rng) < 0.7) ? 0.0 : unit(rng);
+                row += p(i, j);
+            }
+            // Every fourth matrix keeps rows that do not sum to 1.
+            if (trial % 4 != 3 && row > 0.0)
+                for (int j = 1; j <= 11; ++j) p(i, j) /= row;
+        }
+        chains.push_back(p);
+    }
+    Mat cycle(11, 11);  // periodic: state i moves to i + 1, the last to the first
+    for (int i = 1; i <= 11; ++i) cycle(i, i % 11 + 1) = 1.0;
+    chains.push_back(cycle);
+    Mat absorbing = chains.front();  // state 1 never leaves
+    for (int j = 1; j <= 11; ++j) absorbing(1, j) = j == 1 ? 1.0 : 0.0;
+    chains.push_back(absorbing);
+    std::ostringstream oss;
+    State s{oss};
+    set_economy(s);
+    incprocess(s, 0.3);
+    chains.push_back(s.inc.Pu);
+    chains.push_back(s.inc.Pr);
+
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        const Vec pi = invariant_distribution(chains[c]);
+        const Vec expect = first_row_of_full_power(chains[c]);
+        ASSERT_EQ(pi.size(), 11);
+        for (int j = 1; j <= 11; ++j) {
+            const double a = pi(j), b = expect(j);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "chain " << c << " state " << j << ": " << a << " vs " << b;
+        }
+    }
+    EXPECT_EQ(s.inc.piu.raw(), invariant_distribution(s.inc.Pu).raw());
 }
 
 TEST_F(IncFixture, ChainsAreStochasticAndDistributionsInvariant) {

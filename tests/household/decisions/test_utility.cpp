@@ -3,8 +3,11 @@
 // infeasible bundles must get penalty values that push any search towards
 // more consumption.
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,34 @@ TEST_P(UtilityTable, PenaltyWhenAGoodVanishes) {
 
 // Food curvature below and above 1 both work.
 INSTANTIATE_TEST_SUITE_P(Curvatures, UtilityTable, ::testing::Values(0.7, 1.5, 3.0));
+
+// The marginal-utility routine gives bit for bit the du of utilexp, in both
+// forms, on feasible bundles and in the penalty cases (below and at
+// subsistence, a vanishing good, an expenditure off the table).
+TEST(MarginalUtility, EqualsTheMarginalUtilityOfUtilexpBitForBit) {
+    std::ostringstream oss;
+    State s{oss};
+    dpfix::set_baseline_parameters(s);
+    s.par.sigut = 1.5;
+    dpfix::build_utility_table(s, 6.0);
+    std::vector<Prices> cases(std::begin(kCases), std::end(kCases));
+    cases.push_back({s.pr.ps, 0.0, s.par.tax.taua, s.pr.pa, s.par.abar, s.par.gammam,
+                     s.par.tax.taum, 1.0});
+    for (int nonhom : {1, 0}) {
+        s.par.nonhom = nonhom;
+        for (const Prices& p : cases) {
+            const double subsistence = (p.taua + 1.0) * p.pa * p.abar;
+            for (double c : {-1.0, 0.0, subsistence, subsistence + 1e-9, 0.01, 0.3, 1.0, 2.7,
+                             5.9, 40.0, std::numeric_limits<double>::quiet_NaN()}) {
+                const Bundle b = call(s, c, p);
+                const double du = marginal_utility(s, c, p.ps, p.gammas, p.taua, p.pa, p.abar,
+                                                   p.gammam, p.taum, p.pm);
+                EXPECT_EQ(std::memcmp(&du, &b.du, sizeof du), 0)
+                    << "nonhom=" << nonhom << " c=" << c << " du=" << du << " utilexp " << b.du;
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace oilgem

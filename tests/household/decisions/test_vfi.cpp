@@ -19,43 +19,17 @@
 #include "household/decisions/transfer.hpp"
 #include "household/decisions/utility.hpp"
 #include "household/decisions/vfi.hpp"
+#include "household/decisions/worker_names.hpp"
+#include "household/decisions/workertype.hpp"
 #include "numerics/pchip.hpp"
 #include "textio/console.hpp"
 
 namespace oilgem {
 namespace {
 
-enum class Type { urban, rural };
-
-// The rules and work arrays of one household type, read after its programme.
-struct Rules {
-    const Mat &V, &A, &ca, &cm, &cs, &mw, &EV, &dEV, &Vold, &Aold;
-    const Vec& lm;
-    double corner_point;
-};
-
-Rules rules_of(const State& s, Type t) {
-    if (t == Type::urban) {
-        const urbrules& r = s.urb;
-        return {r.optvu, r.kprimeu, r.optcau, r.optcmu, r.optcsu, r.optmwu,
-                r.evu,   r.devu,    r.vuold,  r.kprimeuold, s.inc.lmu, 0.0};
-    }
-    const rurrules& r = s.rur;
-    return {r.vr,  r.kprimer, r.car,   r.cmr,       r.csr,     r.mktworkrr,
-            r.evr, r.devr,    r.vrold, r.kprimerold, s.inc.lmr, 1e-24};
-}
-
-// Cash on hand computed here with the households' own budget routines.
-double cash(const State& s, Type t, int j, int i) {
-    const double k = s.grids.agrid24(j);
-    double x = 0.0;
-    if (t == Type::urban)
-        budgetu(s, x, s.par.tax.tauw, s.pr.w, s.inc.xzptsu(i), s.pr.ps, s.inc.lmu(i), s.par.zs,
-                0.33, 1.0, s.pr.re, k, s.par.trf.tu, i);
-    else
-        budgetr(s, x, s.par.tax.tauw, s.pr.wf, s.inc.lmr(i), s.pr.pa, s.inc.xzptsr(i), s.par.za,
-                1.0, 0.33, 1.0, s.pr.re, k, s.par.trf.tr, i);
-    return x;
+// Cash on hand of grid point (j, i) of the household type.
+double cash(State& s, worker t, int j, int i) {
+    return cash_on_hand(s, worker_type_of(s, t), s.grids.agrid24(j), i);
 }
 
 struct Bundle {
@@ -69,22 +43,22 @@ Bundle goods(const State& s, double c) {
 }
 
 // EV(a', i) and EV'(a', i) of the last sweep's interpolant.
-void ev_at(const State& s, const Rules& r, int i, double ap, double& ev, double& dev) {
+void ev_at(const State& s, const worker_type& r, int i, double ap, double& ev, double& dev) {
     bool skip = true;
     int ierr = 0;
-    dpchfd(24, s.grids.agrid24.data(), &r.EV(1, i), &r.dEV(1, i), 1, skip, 1, &ap, &ev, &dev,
+    dpchfd(24, s.grids.agrid24.data(), &r.ev(1, i), &r.dev(1, i), 1, skip, 1, &ap, &ev, &dev,
            ierr);
 }
 
 // beta EV'(a') - u'(x - a') with the last sweep's expected value.
-double euler_residual(const State& s, const Rules& r, int i, double x, double ap) {
+double euler_residual(const State& s, const worker_type& r, int i, double x, double ap) {
     double ev = 0, dev = 0;
     ev_at(s, r, i, ap, ev, dev);
     return s.par.beta * dev - goods(s, x - ap).du;
 }
 
-void run(State& s, Type t) {
-    if (t == Type::urban)
+void run(State& s, worker t) {
+    if (t == worker::urban)
         urbanvfi(s);
     else
         ruralvfi(s);
@@ -96,12 +70,16 @@ using dpfix::ScratchDir;
 
 // Household type and utility form.
 struct Case {
-    Type type;
+    worker type;
     int nonhom;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << worker_name(c.type) << (c.nonhom == 1 ? ", subsistence utility" : ", utility table");
+}
+
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.type == Type::urban ? "Urban" : "Rural") +
+    return std::string(info.param.type == worker::urban ? "Urban" : "Rural") +
            (info.param.nonhom == 1 ? "StoneGeary" : "Table");
 }
 
@@ -112,9 +90,9 @@ protected:
 };
 
 TEST_P(Programme, RulesAreFeasibleMonotoneAndSolveTheEulerEquation) {
-    const Type t = GetParam().type;
+    const worker t = GetParam().type;
     run(s, t);
-    const Rules r = rules_of(s, t);
+    const worker_type r = worker_type_of(s, t);
     const double pa_c = (s.par.tax.taua + 1.0) * s.pr.pa;
     const double pm_c = s.par.tax.taum + 1.0;
     int interior = 0, corners = 0;
@@ -122,27 +100,27 @@ TEST_P(Programme, RulesAreFeasibleMonotoneAndSolveTheEulerEquation) {
         for (int j = 1; j <= 24; ++j) {
             SCOPED_TRACE(::testing::Message() << "j=" << j << " i=" << i);
             const double x = cash(s, t, j, i);
-            const double ap = r.A(j, i);
+            const double ap = r.kprime(j, i);
             ASSERT_GE(ap, 0.0);
             ASSERT_LT(ap, x);
             // Non-decreasing in assets, up to the root tolerance 1e-6.
             if (j > 1) {
-                EXPECT_GE(ap, r.A(j - 1, i) - 1e-6);
+                EXPECT_GE(ap, r.kprime(j - 1, i) - 1e-6);
             }
 
             const double c = x - ap - 1e-24;
             const Bundle b = goods(s, c);
-            EXPECT_EQ(r.ca(j, i), b.ca);
-            EXPECT_EQ(r.cm(j, i), b.cm);
-            EXPECT_EQ(r.cs(j, i), b.cs);
+            EXPECT_EQ(r.food(j, i), b.ca);
+            EXPECT_EQ(r.manufactures(j, i), b.cm);
+            EXPECT_EQ(r.services(j, i), b.cs);
             EXPECT_NEAR(pa_c * b.ca + pm_c * b.cm + s.pr.ps * b.cs, c, 1e-4 * c);
-            EXPECT_EQ(r.mw(j, i), r.lm(i));
+            EXPECT_EQ(r.market_work(j, i), r.market_time(i));
 
             // The value is the period utility plus the discounted
             // continuation at the choice.
             double ev = 0, dev = 0;
             ev_at(s, r, i, ap, ev, dev);
-            EXPECT_DOUBLE_EQ(r.V(j, i), b.u + s.par.beta * ev);
+            EXPECT_DOUBLE_EQ(r.value(j, i), b.u + s.par.beta * ev);
 
             // Corner exactly where the first unit of saving does not pay.
             const double r0 = euler_residual(s, r, i, x, r.corner_point);
@@ -171,8 +149,8 @@ TEST_P(Programme, RulesAreFeasibleMonotoneAndSolveTheEulerEquation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHouseholdsBothUtilities, Programme,
-                         ::testing::Values(Case{Type::urban, 1}, Case{Type::rural, 1},
-                                           Case{Type::urban, 0}, Case{Type::rural, 0}),
+                         ::testing::Values(Case{worker::urban, 1}, Case{worker::rural, 1},
+                                           Case{worker::urban, 0}, Case{worker::rural, 0}),
                          case_name);
 
 // Largest |Vold - V| of the urban arrays over the points below the top one,
@@ -242,7 +220,7 @@ TEST_F(Urban, OneSweepKeepsTheClosedFormStart) {
     EXPECT_EQ(lines[1].substr(30 + 24), textio::freeform_int32(0) + textio::freeform_int32(2));
     for (int i = 1; i <= 11; ++i)
         for (int j = 1; j <= 24; ++j) {
-            const double x = cash(s, Type::urban, j, i);
+            const double x = cash(s, worker::urban, j, i);
             const double a0 = std::max(0.2 * x, s.grids.agrid24(1) + 1e-24);
             EXPECT_EQ(s.urb.kprimeuold(j, i), a0);
             const Bundle b = goods(s, x - a0);
@@ -270,20 +248,20 @@ protected:
         s.rur.allocate();
     }
     // Largest changes of the last sweep, below the top asset point.
-    static void last_changes(const Rules& r, double& dV, double& dA) {
+    static void last_changes(const worker_type& r, double& dV, double& dA) {
         dV = 0.0;
         dA = 0.0;
         for (int i = 1; i <= 11; ++i)
             for (int j = 1; j <= 23; ++j) {
-                dV = std::max(dV, std::fabs(r.Vold(j, i) - r.V(j, i)));
-                dA = std::max(dA, std::fabs(r.Aold(j, i) - r.A(j, i)));
+                dV = std::max(dV, std::fabs(r.value_old(j, i) - r.value(j, i)));
+                dA = std::max(dA, std::fabs(r.kprime_old(j, i) - r.kprime(j, i)));
             }
     }
 };
 
 TEST_F(StopTest, UrbanWaitsForThePolicyRuralStopsOnTheValue) {
-    for (Type t : {Type::urban, Type::rural}) {
-        SCOPED_TRACE(t == Type::urban ? "urban" : "rural");
+    for (worker t : {worker::urban, worker::rural}) {
+        SCOPED_TRACE(t == worker::urban ? "urban" : "rural");
         ScratchDir dir;
         // One sweep only: the changes of the first sweep.
         std::ostringstream oss1;
@@ -293,7 +271,7 @@ TEST_F(StopTest, UrbanWaitsForThePolicyRuralStopsOnTheValue) {
         one.hhs.tol = 1e30;
         run(one, t);
         double dV1 = 0, dA1 = 0;
-        last_changes(rules_of(one, t), dV1, dA1);
+        last_changes(worker_type_of(one, t), dV1, dA1);
         ASSERT_LT(10.0 * dV1, dA1);
 
         // A tolerance that the value change meets and the policy change does not.
@@ -303,14 +281,14 @@ TEST_F(StopTest, UrbanWaitsForThePolicyRuralStopsOnTheValue) {
         s.cal.outdir = dir.prefix();
         s.hhs.tol = std::sqrt(dV1 * dA1);
         run(s, t);
-        const Rules r = rules_of(s, t);
-        const Rules r1 = rules_of(one, t);
+        const worker_type r = worker_type_of(s, t);
+        const worker_type r1 = worker_type_of(one, t);
         bool same_as_one_sweep = true;
         for (int i = 1; i <= 11; ++i)
             for (int j = 1; j <= 24; ++j)
-                same_as_one_sweep = same_as_one_sweep && r.V(j, i) == r1.V(j, i) &&
-                                    r.Vold(j, i) == r1.Vold(j, i) && r.A(j, i) == r1.A(j, i);
-        if (t == Type::urban) {
+                same_as_one_sweep = same_as_one_sweep && r.value(j, i) == r1.value(j, i) &&
+                                    r.value_old(j, i) == r1.value_old(j, i) && r.kprime(j, i) == r1.kprime(j, i);
+        if (t == worker::urban) {
             // More sweeps ran; the closing line counts them.
             EXPECT_FALSE(same_as_one_sweep);
             const std::vector<std::string> lines = lines_of(oss.str());
@@ -334,7 +312,7 @@ TEST_F(Urban, StartFloorAtTheBottomOfTheGrid) {
     int floored = 0;
     for (int i = 1; i <= 11; ++i)
         for (int j = 1; j <= 24; ++j) {
-            const double x = cash(s, Type::urban, j, i);
+            const double x = cash(s, worker::urban, j, i);
             EXPECT_GE(s.urb.kprimeuold(j, i), bottom + 1e-24);
             if (0.2 * x < bottom) {
                 ++floored;
@@ -344,7 +322,7 @@ TEST_F(Urban, StartFloorAtTheBottomOfTheGrid) {
     EXPECT_GT(floored, 0);
 }
 
-class HeadTax : public testfix::ConsoleFixture<::testing::TestWithParam<Type>> {
+class HeadTax : public testfix::ConsoleFixture<::testing::TestWithParam<worker>> {
 protected:
     ScratchDir dir;
     void SetUp() override { dpfix::set_programme(s, dir, 0); }
@@ -390,13 +368,13 @@ TEST_F(Rural, ConsoleLog) {
 TEST_F(Rural, EulerErrorMessagesOfOneSweep) {
     s.hhs.tol = 1e30;
     ruralvfi(s);
-    const Rules r = rules_of(s, Type::rural);
+    const worker_type r = worker_type_of(s, worker::rural);
     std::string expected = " not recycled value function\r\n";
     int messages = 0;
     for (int i = 1; i <= 11; ++i)
         for (int j = 1; j <= 24; ++j) {
-            const double x = cash(s, Type::rural, j, i);
-            const double ap = r.A(j, i);
+            const double x = cash(s, worker::rural, j, i);
+            const double ap = r.kprime(j, i);
             const double r0 = euler_residual(s, r, i, x, 1e-24);
             const double res = r0 > 0.0 ? euler_residual(s, r, i, x, ap) : r0;
             if (std::fabs(res) > 1e-4 && 0.0 < ap && ap < x) {
@@ -423,16 +401,16 @@ TEST_F(Rural, ExpectationOverTheCurrentStatesRow) {
     s.inc.Pr = P;
     s.hhs.tol = -1.0;
     ruralvfi(s);
-    const Rules r = rules_of(s, Type::rural);
+    const worker_type r = worker_type_of(s, worker::rural);
     for (int i = 1; i <= 11; ++i) {
         std::vector<double> ev(24, 0.0), dev(24, 0.0);
         for (int ip = 1; ip <= 11; ++ip)
-            for (int j = 1; j <= 24; ++j) ev[j - 1] = ev[j - 1] + P(i, ip) * r.Vold(j, ip);
+            for (int j = 1; j <= 24; ++j) ev[j - 1] = ev[j - 1] + P(i, ip) * r.value_old(j, ip);
         int ierr = 0;
         dpchim(24, s.grids.agrid24.data(), ev.data(), dev.data(), 1, ierr);
         for (int j = 1; j <= 24; ++j) {
-            EXPECT_EQ(r.EV(j, i), ev[j - 1]) << "j=" << j << " i=" << i;
-            EXPECT_EQ(r.dEV(j, i), dev[j - 1]) << "j=" << j << " i=" << i;
+            EXPECT_EQ(r.ev(j, i), ev[j - 1]) << "j=" << j << " i=" << i;
+            EXPECT_EQ(r.dev(j, i), dev[j - 1]) << "j=" << j << " i=" << i;
         }
     }
 }
@@ -502,32 +480,30 @@ TEST_F(Rural, TransferColumnUnderMeansTest) {
 // negative cash on hand; under the numerical utility the Euler root then lies
 // below 0 or beyond x. Households never borrow and never save more than x.
 TEST_P(HeadTax, ChoicesStayBetweenZeroAndCashOnHand) {
-    const Type t = GetParam();
+    const worker t = GetParam();
     s.par.trf.tr = -1.0;
     s.par.trf.tu = -1.0;
     s.par.trf.transfer_rate = 0.0;
     run(s, t);
-    const Rules r = rules_of(s, t);
+    const worker_type r = worker_type_of(s, t);
     int negative = 0;
     for (int i = 1; i <= 11; ++i)
         for (int j = 1; j <= 24; ++j) {
             SCOPED_TRACE(::testing::Message() << "j=" << j << " i=" << i);
             const double x = cash(s, t, j, i);
-            EXPECT_GE(r.A(j, i), 0.0);
+            EXPECT_GE(r.kprime(j, i), 0.0);
             if (x < 0.0) {
                 ++negative;
-                EXPECT_EQ(r.A(j, i), 0.0);
+                EXPECT_EQ(r.kprime(j, i), 0.0);
             } else {
-                EXPECT_LE(r.A(j, i), x);
+                EXPECT_LE(r.kprime(j, i), x);
             }
         }
     EXPECT_GT(negative, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothHouseholds, HeadTax, ::testing::Values(Type::urban, Type::rural),
-                         [](const ::testing::TestParamInfo<Type>& info) {
-                             return std::string(info.param == Type::urban ? "Urban" : "Rural");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothHouseholds, HeadTax, ::testing::Values(worker::urban, worker::rural),
+                         worker_case_name);
 
 // Households whose cash on hand falls to the subsistence cost: every choice
 // stays inside [0, x], and points with cash below subsistence save nothing.
@@ -538,7 +514,7 @@ TEST_F(Rural, NearSubsistence) {
     int below = 0;
     for (int i = 1; i <= 11; ++i)
         for (int j = 1; j <= 24; ++j) {
-            const double x = cash(s, Type::rural, j, i);
+            const double x = cash(s, worker::rural, j, i);
             const double ap = s.rur.kprimer(j, i);
             EXPECT_GE(ap, 0.0);
             EXPECT_LE(ap, x);

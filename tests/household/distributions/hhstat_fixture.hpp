@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "household/decisions/budget.hpp"
+#include "household/decisions/worker_names.hpp"
+#include "household/decisions/workertype.hpp"
 #include "household/distributions/longgrid.hpp"
 #include "household/distributions/text_files.hpp"
 #include "state/state.hpp"
@@ -76,8 +78,8 @@ struct HHStatFixture {
 
     // The capital table of the type from dist2, as the aggregates phase
     // builds it: the grid and the mass at each asset point.
-    void fill_capital_table(hhkind kind) {
-        Mat& c = kind == hhkind::urban ? s.tabs.aggfk3u : s.tabs.aggfk3r;
+    void fill_capital_table(worker kind) {
+        Mat& c = kind == worker::urban ? s.tabs.aggfk3u : s.tabs.aggfk3r;
         for (int i = 1; i <= NK; ++i) {
             c(i, 1) = s.grids.xk2pts(i);
             c(i, 2) = g.dist2(i, 1);

@@ -149,12 +149,12 @@ struct DistFixture : ::testing::Test {
     std::string path(const char* name) const { return s.cal.outdir + name; }
 
     // The long-grid tables and stationary distribution as the pass builds them.
-    longgrid solved(hhkind kind) {
+    longgrid solved(worker kind) {
         std::ostringstream quiet;
         State copy = s;
         copy.out = textio::Console(quiet);
-        longgrid g = carry_rules_to_long_grid(copy, kind);
-        stationary_distribution(copy, g, kind);
+        longgrid g = carry_rules_to_long_grid(copy, worker_type_of(copy, kind));
+        stationary_distribution(copy, g, worker_type_of(copy, kind));
         return g;
     }
 };
@@ -168,7 +168,7 @@ TEST_F(DistFixture, CarryKeepsEndRowsExactlyAndInterpolatesLinearly) {
     while (s.grids.xk2pts(hit + 1) <= a12) ++hit;
     s.grids.xk2pts(hit) = a12;
 
-    longgrid g = carry_rules_to_long_grid(s, hhkind::urban);
+    longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, worker::urban));
     for (int st = 1; st <= NS; ++st) {
         EXPECT_EQ(g.kprime2(1, st), s.urb.kprimeu(1, st));
         EXPECT_EQ(g.ca2(1, st), s.urb.optcau(1, st));
@@ -191,7 +191,7 @@ TEST_F(DistFixture, CarryKeepsEndRowsExactlyAndInterpolatesLinearly) {
 }
 
 TEST_F(DistFixture, RuralCarryUsesRuralRules) {
-    longgrid g = carry_rules_to_long_grid(s, hhkind::rural);
+    longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, worker::rural));
     for (int st = 1; st <= NS; ++st) {
         EXPECT_EQ(g.kprime2(NA, st), s.rur.kprimer(NSH, st));
         EXPECT_EQ(g.ca2(1, st), s.rur.car(1, st));
@@ -205,7 +205,7 @@ TEST_F(DistFixture, RuralCarryUsesRuralRules) {
 }
 
 TEST_F(DistFixture, UrbanCarryPrintsTheFirstGridPoints) {
-    carry_rules_to_long_grid(s, hhkind::urban);
+    carry_rules_to_long_grid(s, worker_type_of(s, worker::urban));
     const auto lines = testing::split_crlf(oss.str());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind(" FIRST 5 OF EACH GRID. LONG", 0), 0u);
@@ -219,7 +219,7 @@ TEST_F(DistFixture, UrbanCarryPrintsTheFirstGridPoints) {
 // no read outside the short grid's table.
 TEST_F(DistFixture, NaNGridPointsGiveNaNRules) {
     s.grids.xk2pts(50) = kNaN;
-    longgrid g = carry_rules_to_long_grid(s, hhkind::urban);
+    longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, worker::urban));
     for (int st = 1; st <= NS; ++st) {
         for (const Mat* m : {&g.kprime2, &g.ca2, &g.cs2, &g.cm2, &g.sh, &g.value2}) {
             EXPECT_TRUE(std::isnan((*m)(50, st)));
@@ -228,7 +228,7 @@ TEST_F(DistFixture, NaNGridPointsGiveNaNRules) {
         }
     }
     s.grids.agrid24.fill(kNaN);
-    longgrid h = carry_rules_to_long_grid(s, hhkind::rural);
+    longgrid h = carry_rules_to_long_grid(s, worker_type_of(s, worker::rural));
     for (double v : h.kprime2.raw()) EXPECT_TRUE(std::isnan(v));
     for (double v : h.value2.raw()) EXPECT_TRUE(std::isnan(v));
 }
@@ -259,10 +259,10 @@ Mat forward(const Mat& dist, const Mat& kprime, const Vec& xk, const Mat& P) {
 }
 
 TEST_F(DistFixture, StationaryDistributionHasUnitMassInvariantStateMassesAndIsStable) {
-    struct Case { hhkind kind; const Mat* P; const Vec* pi; };
-    for (const Case& c : {Case{hhkind::urban, &s.inc.Pu, &s.inc.piu}, Case{hhkind::rural, &s.inc.Pr, &s.inc.pir}}) {
-        longgrid g = carry_rules_to_long_grid(s, c.kind);
-        stationary_distribution(s, g, c.kind);
+    struct Case { worker kind; const Mat* P; const Vec* pi; };
+    for (const Case& c : {Case{worker::urban, &s.inc.Pu, &s.inc.piu}, Case{worker::rural, &s.inc.Pr, &s.inc.pir}}) {
+        longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, c.kind));
+        stationary_distribution(s, g, worker_type_of(s, c.kind));
         double total = 0.0;
         for (int st = 1; st <= NS; ++st) {
             double state_mass = 0.0;
@@ -304,9 +304,9 @@ TEST_F(DistFixture, LotteriesPlaceTheMassOfEveryChoice) {
     };
     for (const Case& c : cases) {
         s.inc.Pu = identity_chain();
-        longgrid g = carry_rules_to_long_grid(s, hhkind::urban);
+        longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, worker::urban));
         g.kprime2.fill(c.k);
-        stationary_distribution(s, g, hhkind::urban);
+        stationary_distribution(s, g, worker_type_of(s, worker::urban));
         for (int st = 1; st <= NS; ++st) {
             const double pi = s.inc.piu(st);
             for (int i = 1; i <= NA; ++i) {
@@ -321,10 +321,10 @@ TEST_F(DistFixture, LotteriesPlaceTheMassOfEveryChoice) {
 
 TEST_F(DistFixture, StayingPutKeepsTheEvenSpreadAfterOneSweep) {
     s.inc.Pr = identity_chain();
-    longgrid g = carry_rules_to_long_grid(s, hhkind::rural);
+    longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, worker::rural));
     for (int st = 1; st <= NS; ++st)
         for (int i = 1; i <= NA; ++i) g.kprime2(i, st) = s.grids.xk2pts(i);
-    stationary_distribution(s, g, hhkind::rural);
+    stationary_distribution(s, g, worker_type_of(s, worker::rural));
     for (int st = 1; st <= NS; ++st)
         for (int i = 1; i <= NA; ++i) EXPECT_EQ(g.dist2(i, st), s.inc.pir(st) / 200);
 }
@@ -341,9 +341,9 @@ TEST_F(DistFixture, MassCheckReportsDriftAndUndefinedTotals) {
         s.inc.pir = geometric(0.5);
         s.inc.pir(1) += c.first_pi;
         s.hhs.nofailcheck = c.nofailcheck;
-        longgrid g = carry_rules_to_long_grid(s, hhkind::rural);
+        longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, worker::rural));
         g.kprime2.fill(3.0);
-        stationary_distribution(s, g, hhkind::rural);
+        stationary_distribution(s, g, worker_type_of(s, worker::rural));
         EXPECT_EQ(count_lines_equal(oss.str(), " failed rural"), c.expected) << c.first_pi;
         EXPECT_EQ(oss.str().find("failed urban"), std::string::npos);
     }
@@ -360,12 +360,12 @@ TEST_F(DistFixture, ChangeEqualToTheToleranceStops) {
         s.inc.piu.fill(0.0);
         s.inc.piu(NS) = 200 * cell;
         s.hhs.tol = tol;
-        longgrid g = carry_rules_to_long_grid(s, hhkind::urban);
+        longgrid g = carry_rules_to_long_grid(s, worker_type_of(s, worker::urban));
         for (int st = 1; st <= NS; ++st)
             for (int i = 1; i <= NA; ++i) g.kprime2(i, st) = s.grids.xk2pts(i);
         // Point 2 moves to point 1: both cells change by exactly one cell's mass.
         g.kprime2(2, NS) = s.grids.xk2pts(1);
-        stationary_distribution(s, g, hhkind::urban);
+        stationary_distribution(s, g, worker_type_of(s, worker::urban));
         EXPECT_EQ(count_lines_equal(oss.str(), " failed urban"), sweeps) << tol;
         EXPECT_EQ(g.dist2(1, NS), 2 * cell);
         EXPECT_EQ(g.dist2(2, NS), 0.0);
@@ -382,7 +382,7 @@ double storage_sum(const Mat& rule, const Mat& dist) {
 }
 
 TEST_F(DistFixture, UrbanPassAggregatesEqualTheirTables) {
-    const longgrid g = solved(hhkind::urban);
+    const longgrid g = solved(worker::urban);
     urbandist(s);
     const hhagg& a = s.agg;
     EXPECT_EQ(a.aggcau, storage_sum(g.ca2, g.dist2));
@@ -439,7 +439,7 @@ TEST_F(DistFixture, RecipientsCountOnlyTransfersAboveTheFloor) {
     // The cut level L(1 - r) is below 1e-4: only the even asset points count.
     s.par.trf.tr = 1.5e-4;
     s.par.trf.transfer_rate = 0.5;
-    const longgrid g = solved(hhkind::rural);
+    const longgrid g = solved(worker::rural);
     s.tabs.ydist.assign(NA, 0.0);
     ruraldist(s);
     double even = 0.0, transfers = 0.0;
@@ -456,7 +456,7 @@ TEST_F(DistFixture, RecipientsCountOnlyTransfersAboveTheFloor) {
 
 TEST_F(DistFixture, UrbanPassWritesItsFilesAndConsoleLines) {
     s.urb.optcau(3, 4) = 0.01;  // the smallest food value of the short grid
-    const longgrid g = solved(hhkind::urban);
+    const longgrid g = solved(worker::urban);
     urbandist(s);
 
     const auto rules = testing::crlf_lines(path("urban_decrules.txt"));
@@ -514,7 +514,7 @@ TEST_F(DistFixture, RuralPassCapsItsFoodTableAndEndsWithDone) {
     // grid food lies above the cap) and undefined there in state 3.
     for (int st = 1; st <= NS; ++st) s.rur.car(NSH, st) = 4e11;
     s.rur.car(NSH, 3) = kNaN;
-    const longgrid g = solved(hhkind::rural);
+    const longgrid g = solved(worker::rural);
     int undefined = 0, above = 0;
     for (double v : g.ca2.raw()) {
         if (std::isnan(v)) ++undefined;
@@ -567,7 +567,7 @@ TEST_F(DistFixture, UnitPricesMakeExpenditureTheSumOfTheGoods) {
     s.par.tax.taua = 0.0;
     s.par.tax.taum = 0.0;
     // Rules that grow in assets and state give distinct values per point.
-    const longgrid g = solved(hhkind::urban);
+    const longgrid g = solved(worker::urban);
     urbandist(s);
     std::vector<double> want;
     for (int i = 1; i <= NA; ++i)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -60,20 +62,21 @@ struct PlacementFixture : HHStatFixture {
         s.pr.wf = 1.0;
         for (int i = 1; i <= NK; ++i) s.tabs.xy2pts(i) = i - 1;
     }
-    void set_z(hhkind kind, int j, double z) {
-        (kind == hhkind::urban ? s.inc.xzptsu : s.inc.xzptsr)(j) = z;
+    void set_z(worker kind, int j, double z) {
+        (kind == worker::urban ? s.inc.xzptsu : s.inc.xzptsr)(j) = z;
     }
-    void run(hhkind kind) {
+    void run(worker kind) {
         fill_capital_table(kind);
-        income_and_wealth_statistics(s, g, kind);
+        income_and_wealth_statistics(s, g, worker_type_of(s, kind));
     }
 };
 
-class IncomeByKind : public ::testing::TestWithParam<hhkind> {};
-INSTANTIATE_TEST_SUITE_P(Kinds, IncomeByKind, ::testing::Values(hhkind::urban, hhkind::rural));
+class IncomeByKind : public ::testing::TestWithParam<worker> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, IncomeByKind, ::testing::Values(worker::urban, worker::rural),
+                         worker_case_name);
 
 TEST_P(IncomeByKind, IncomeLotteryPutsTheMassOnTheBracketingPoints) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     struct Case { double income; int lo; double wlo; int hi; double whi; };
     const Case cases[] = {
         {0.0, 1, 1.0, 2, 0.0},        // at the bottom of the grid
@@ -91,11 +94,11 @@ TEST_P(IncomeByKind, IncomeLotteryPutsTheMassOnTheBracketingPoints) {
         f.g.dist2(2, 5) = 0.4;  // income 0.5 + 0.1 * 5 = 1.0 urban, 0.3 + 0.05 * 5 = 0.55 rural
         f.run(kind);
         const Vec& yd = f.s.tabs.ydisth;
-        const double other = kind == hhkind::urban ? 1.0 : 0.55;
+        const double other = kind == worker::urban ? 1.0 : 0.55;
         Vec expect(NK, 0.0);
         expect(c.lo) += c.wlo * 0.6;
         expect(c.hi) += c.whi * 0.6;
-        if (kind == hhkind::urban) expect(2) += 0.4;  // income 1.0 is grid point 2
+        if (kind == worker::urban) expect(2) += 0.4;  // income 1.0 is grid point 2
         else {
             expect(1) += (1.0 - (other - 0.0)) * 0.4;
             expect(2) += (other - 0.0) * 0.4;
@@ -110,7 +113,7 @@ TEST_P(IncomeByKind, IncomeLotteryPutsTheMassOnTheBracketingPoints) {
 }
 
 TEST_P(IncomeByKind, IncomeMassesAddUpToTheDistributionsMass) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     for (double mass : {1.0, 0.5}) {
         HHStatFixture f;
         f.s.cal.outdir = testing::scratch_dir("incomemass");
@@ -122,9 +125,9 @@ TEST_P(IncomeByKind, IncomeMassesAddUpToTheDistributionsMass) {
         f.s.par.trf.tr = 0.1;
         f.s.par.trf.transfer_rate = 0.5;
         f.fill_capital_table(kind);
-        tax_saving_statistics(f.s, f.g, hhkind::urban);  // the grid
-        if (kind == hhkind::rural) tax_saving_statistics(f.s, f.g, kind);
-        income_and_wealth_statistics(f.s, f.g, kind);
+        tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));  // the grid
+        if (kind == worker::rural) tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
+        income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, kind));
         double total = 0.0;
         for (int k = 1; k <= NK; ++k) {
             EXPECT_GE(f.s.tabs.ydisth(k), 0.0);
@@ -137,7 +140,7 @@ TEST_P(IncomeByKind, IncomeMassesAddUpToTheDistributionsMass) {
 // The income placed on the grid is taxed by the progressive schedule only
 // when progtax = 1; every other setting uses the flat rate.
 TEST_P(IncomeByKind, LabourIncomeTaxOfThePlacement) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     struct Case { int progtax; double z; double ybar; double net; };
     const Case cases[] = {
         {0, 8.0, 0.5, 6.0},  // flat 25 %
@@ -173,7 +176,7 @@ TEST_P(IncomeByKind, LabourIncomeTaxOfThePlacement) {
 TEST(IncomeMasses, TotalIncomeAddsOwnProductionAssetIncomeAndTransfer) {
     // One point per type with every income source switched on; the income
     // lands where the sum of its parts lies on the grid.
-    for (hhkind kind : {hhkind::urban, hhkind::rural}) {
+    for (worker kind : {worker::urban, worker::rural}) {
         PlacementFixture f(testing::scratch_dir("toty"));
         f.s.pr.re = 0.1;
         f.s.pr.ps = 2.0;
@@ -186,7 +189,7 @@ TEST(IncomeMasses, TotalIncomeAddsOwnProductionAssetIncomeAndTransfer) {
         f.g.dist2(21, 3) = 1.0;  // k = 10, odd state 3: the transfer is cut
         const double k = 10.0;
         double toty;
-        if (kind == hhkind::urban) {
+        if (kind == worker::urban) {
             const double z = f.s.inc.xzptsu(3);
             toty = z * 1.0 * 0.5 + 2.0 * std::pow(1.0 * f.s.inc.xzptsue(3) * 0.5, 0.67) + 0.1 * k + 1.5 * 0.6;
         } else {
@@ -206,9 +209,9 @@ TEST(IncomeMasses, EconomyMassesUrbanReplacesRuralAdds) {
     f.spread_mass();
     f.s.tabs.ydist.fill(42.0);
     f.s.tabs.kdist.fill(42.0);
-    f.fill_capital_table(hhkind::urban);
-    tax_saving_statistics(f.s, f.g, hhkind::urban);
-    income_and_wealth_statistics(f.s, f.g, hhkind::urban);
+    f.fill_capital_table(worker::urban);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));
+    income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));
     const Vec yu = f.s.tabs.ydisth, ku = f.s.tabs.kmargh;
     for (int k = 1; k <= NK; ++k) {
         EXPECT_EQ(f.s.tabs.ydist(k), 0.6 * yu(k));
@@ -218,9 +221,9 @@ TEST(IncomeMasses, EconomyMassesUrbanReplacesRuralAdds) {
     // The rural pass on another distribution.
     f.g.dist2.fill(0.0);
     for (int j = 1; j <= NZ; ++j) f.g.dist2(3 * j, j) = 1.0 / NZ;
-    f.fill_capital_table(hhkind::rural);
-    tax_saving_statistics(f.s, f.g, hhkind::rural);
-    income_and_wealth_statistics(f.s, f.g, hhkind::rural);
+    f.fill_capital_table(worker::rural);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::rural));
+    income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, worker::rural));
     double ytot = 0.0, ktot = 0.0;
     for (int k = 1; k <= NK; ++k) {
         EXPECT_EQ(f.s.tabs.ydist(k), 0.6 * yu(k) + 0.3 * f.s.tabs.ydisth(k));
@@ -240,12 +243,12 @@ TEST(IncomeMasses, OwnFarmFoodOutputIsRuralOnly) {
     f.s.par.za = 1.7;
     f.s.stat.ya_inf = 123.0;
     build_income_grid(f.s);
-    f.fill_capital_table(hhkind::urban);
-    income_and_wealth_statistics(f.s, f.g, hhkind::urban);
+    f.fill_capital_table(worker::urban);
+    income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));
     EXPECT_EQ(f.s.stat.ya_inf, 123.0);
 
-    f.fill_capital_table(hhkind::rural);
-    income_and_wealth_statistics(f.s, f.g, hhkind::rural);
+    f.fill_capital_table(worker::rural);
+    income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, worker::rural));
     double ya = 0.0;
     for (int j = 1; j <= NZ; ++j)
         for (int i = 1; i <= NK; ++i)
@@ -332,6 +335,79 @@ TEST(LevelSearch, EdgeCases) {
     }
 }
 
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void expect_same_result(const level_search_result& a, const level_search_result& b, const std::string& what) {
+    EXPECT_TRUE(same_bits(a.threshold, b.threshold)) << what << ": " << a.threshold << " vs " << b.threshold;
+    EXPECT_TRUE(same_bits(a.mass, b.mass)) << what << ": " << a.mass << " vs " << b.mass;
+}
+
+// On tables without negative or undefined mass the bisection finds the
+// scan's threshold and counted mass bit for bit: random tables with many
+// ties, zero masses, undefined and infinite asset choices, masses that do
+// not add up to 1, at levels inside, at and beyond the total mass.
+TEST(LevelSearch, BisectionGivesTheScansThresholdAndMassBitForBit) {
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 60; ++trial) {
+        HHStatFixture f;
+        const int distinct = trial % 3 == 0 ? 5 : (trial % 3 == 1 ? 150 : 100000);
+        const double total = trial % 4 == 0 ? 0.7 : 1.0;
+        double sum = 0.0;
+        for (int j = 1; j <= NZ; ++j)
+            for (int i = 1; i <= NK; ++i) {
+                f.g.kprime2(i, j) = std::floor(unit(rng) * distinct) / distinct * 3.0 - 0.5;
+                f.g.dist2(i, j) = unit(rng) < 0.3 ? 0.0 : unit(rng);
+                sum += f.g.dist2(i, j);
+            }
+        for (int j = 1; j <= NZ; ++j)
+            for (int i = 1; i <= NK; ++i) f.g.dist2(i, j) = f.g.dist2(i, j) / sum * total;
+        if (trial % 5 == 1) f.g.kprime2(3, 2) = kNaN;
+        if (trial % 5 == 2) f.g.kprime2(9, 9) = std::numeric_limits<double>::infinity();
+        if (trial % 5 == 3) f.g.dist2(50, 5) = -0.0;
+        for (double level : {0.1, 0.5, 0.9, 0.7, 1.0, 1.5, 0.0}) {
+            for (double start : {0.0, -1.0, 1.3, 2.5, 10.0}) {
+                const std::string what = "trial " + std::to_string(trial) + " level " + std::to_string(level) +
+                                         " start " + std::to_string(start);
+                const level_search_result scan = wealth_level_search_scan(f.g, level, start);
+                expect_same_result(wealth_level_search_bisect(f.g, level, start), scan, what);
+                expect_same_result(wealth_level_search(f.g, level, start), scan, what);
+                if (trial % 10 == 0 && (level == 0.1 || level == 0.9))
+                    expect_same_result(literal_search(f.g, level, start), scan, what);
+            }
+        }
+        // The search as the distribution pass runs it: the top from the bottom.
+        const level_search_result p10 = wealth_level_search_scan(f.g, 0.1, 0.0);
+        expect_same_result(wealth_level_search(f.g, 0.9, p10.threshold),
+                           wealth_level_search_scan(f.g, 0.9, p10.threshold), "pass");
+    }
+}
+
+// A negative mass can make the counted mass fall as the threshold rises;
+// the search then keeps to the scan, which stops at the first threshold
+// that reaches the level, where a bisection would jump past it.
+TEST(LevelSearch, NegativeOrUndefinedMassKeepsTheScan) {
+    HHStatFixture f;
+    f.spread_mass(0.0);
+    for (int j = 1; j <= NZ; ++j)
+        for (int i = 1; i <= NK; ++i) f.g.kprime2(i, j) = 10.0;
+    f.g.kprime2(1, 1) = 1.0;
+    f.g.dist2(1, 1) = 0.5;
+    f.g.kprime2(2, 1) = 2.0;
+    f.g.dist2(2, 1) = -0.4;
+    f.g.kprime2(3, 1) = 3.0;
+    f.g.dist2(3, 1) = 0.5;
+    const level_search_result scan = wealth_level_search_scan(f.g, 0.45, 0.0);
+    EXPECT_EQ(scan.threshold, 1.0);
+    EXPECT_EQ(scan.mass, 0.5);
+    EXPECT_NE(wealth_level_search_bisect(f.g, 0.45, 0.0).threshold, 1.0);
+    expect_same_result(wealth_level_search(f.g, 0.45, 0.0), scan, "negative mass");
+
+    f.g.dist2(2, 1) = kNaN;
+    expect_same_result(wealth_level_search(f.g, 0.45, 0.0), wealth_level_search_scan(f.g, 0.45, 0.0),
+                       "undefined mass");
+}
+
 // ------------------------------------------------ percentiles, shares, console
 
 // A wealth distribution with mass rising and then falling over the grid.
@@ -354,17 +430,17 @@ std::string record(std::initializer_list<double> values, const std::string& labe
 }
 
 TEST_P(IncomeByKind, WealthPercentilesSharesAndConsoleLines) {
-    const hhkind kind = GetParam();
-    const bool urban = kind == hhkind::urban;
+    const worker kind = GetParam();
+    const bool urban = kind == worker::urban;
     HHStatFixture f;
     f.s.cal.outdir = testing::scratch_dir("percentiles");
     hump_distribution(f);
     f.fill_capital_table(kind);
-    tax_saving_statistics(f.s, f.g, kind);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
     if (!urban) build_income_grid(f.s);
     f.s.out.flush();
     f.oss.str("");
-    income_and_wealth_statistics(f.s, f.g, kind);
+    income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, kind));
     const hhstat& st = f.s.stat;
 
     // What the lines should show, from the tables directly.
@@ -427,11 +503,11 @@ TEST(WealthPercentiles, EqualNextPeriodAssetsPutTheTopAtTheLargestDouble) {
     f.s.cal.outdir = testing::scratch_dir("equalassets");
     f.spread_mass();
     f.g.kprime2.fill(2.5);
-    f.fill_capital_table(hhkind::urban);
-    tax_saving_statistics(f.s, f.g, hhkind::urban);
+    f.fill_capital_table(worker::urban);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));
     f.s.out.flush();
     f.oss.str("");
-    income_and_wealth_statistics(f.s, f.g, hhkind::urban);
+    income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));
     EXPECT_EQ(f.s.stat.tenthKu, 2.5);
     EXPECT_EQ(f.s.stat.nintyKu, kBig);
     const double mass = f.total_mass();
@@ -444,7 +520,7 @@ TEST(WealthPercentiles, EqualNextPeriodAssetsPutTheTopAtTheLargestDouble) {
 // ------------------------------------------------------ urban diagnostics
 
 TEST(IncomeDiagnostics, UndefinedMassIsReportedByTheUrbanPassOnly) {
-    for (hhkind kind : {hhkind::urban, hhkind::rural}) {
+    for (worker kind : {worker::urban, worker::rural}) {
         HHStatFixture f;
         f.s.cal.outdir = testing::scratch_dir("f2diag");
         f.spread_mass();
@@ -452,7 +528,7 @@ TEST(IncomeDiagnostics, UndefinedMassIsReportedByTheUrbanPassOnly) {
         build_income_grid(f.s);
         f.s.tabs.ydisth.fill(0.0);
         f.fill_capital_table(kind);
-        income_and_wealth_statistics(f.s, f.g, kind);
+        income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, kind));
         const std::vector<std::string> lines = f.console_lines();
         const std::string first = " f2 is popooo" + textio::freeform_int32(5) + textio::freeform_int32(3)
                                   + textio::freeform_double(f.g.dist2(1, 1));
@@ -464,7 +540,7 @@ TEST(IncomeDiagnostics, UndefinedMassIsReportedByTheUrbanPassOnly) {
                 ASSERT_GT(lines.size(), n + 733);
                 EXPECT_EQ(lines[n + 733].size(), 72u);
             }
-        EXPECT_EQ(found, kind == hhkind::urban ? 1 : 0);
+        EXPECT_EQ(found, kind == worker::urban ? 1 : 0);
         // The mass enters the income masses unchanged.
         bool nan_mass = false;
         for (int k = 1; k <= NK; ++k) nan_mass = nan_mass || std::isnan(f.s.tabs.ydisth(k));
@@ -473,7 +549,7 @@ TEST(IncomeDiagnostics, UndefinedMassIsReportedByTheUrbanPassOnly) {
 }
 
 TEST(IncomeDiagnostics, UndefinedWeightOnADegenerateGridIsReportedByTheUrbanPassOnly) {
-    for (hhkind kind : {hhkind::urban, hhkind::rural}) {
+    for (worker kind : {worker::urban, worker::rural}) {
         HHStatFixture f;
         f.s.cal.outdir = testing::scratch_dir("wgtdiag");
         f.s.tabs.xy2pts.fill(0.0);  // every point of the grid at 0
@@ -481,7 +557,7 @@ TEST(IncomeDiagnostics, UndefinedWeightOnADegenerateGridIsReportedByTheUrbanPass
         f.s.inc.xzptsr(2) = 0.0;
         f.g.dist2(1, 2) = 1.0;
         f.fill_capital_table(kind);
-        income_and_wealth_statistics(f.s, f.g, kind);
+        income_and_wealth_statistics(f.s, f.g, worker_type_of(f.s, kind));
         const std::vector<std::string> lines = f.console_lines();
         int wgt = 0, wgt2 = 0, params = 0;
         for (const std::string& l : lines) {
@@ -490,7 +566,7 @@ TEST(IncomeDiagnostics, UndefinedWeightOnADegenerateGridIsReportedByTheUrbanPass
             if (l.rfind(" tauw,xzptsu(j),w,sh(i,j),ps,xzptsue(j),zs,sh(i,j),alphas,pm,re,xk2pts(i),tu", 0) == 0)
                 ++params;
         }
-        const int expect = kind == hhkind::urban ? 1 : 0;
+        const int expect = kind == worker::urban ? 1 : 0;
         EXPECT_EQ(wgt, expect);
         EXPECT_EQ(wgt2, expect);
         EXPECT_EQ(params, expect);
@@ -500,7 +576,7 @@ TEST(IncomeDiagnostics, UndefinedWeightOnADegenerateGridIsReportedByTheUrbanPass
 // ------------------------------------------------------------------ files
 
 TEST_P(IncomeByKind, LongDecisionRuleFile) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     HHStatFixture f;
     const std::string dir = testing::scratch_dir("decrules");
     f.s.cal.outdir = dir;
@@ -508,9 +584,9 @@ TEST_P(IncomeByKind, LongDecisionRuleFile) {
     f.g.dist2(7, 2) = 4e-7;  // below half a unit of the sixth decimal
     for (int j = 1; j <= NZ; ++j)
         for (int i = 1; i <= NK; ++i) f.g.sh(i, j) = 0.25;
-    write_long_decision_rules(f.s, f.g, kind);
+    write_long_decision_rules(f.s, f.g, worker_type_of(f.s, kind));
 
-    const std::string name = kind == hhkind::urban ? "urban_decrules_long.txt" : "rural_decrules_long.txt";
+    const std::string name = kind == worker::urban ? "urban_decrules_long.txt" : "rural_decrules_long.txt";
     const std::string text = testing::read_file(dir + name);
     std::vector<std::string> lines;
     std::size_t pos = 0;
@@ -530,7 +606,7 @@ TEST_P(IncomeByKind, LongDecisionRuleFile) {
         header += textio::fixed_text(t, 20);
     EXPECT_EQ(lines[0], header);
 
-    const Vec& z = kind == hhkind::urban ? f.s.inc.xzptsu : f.s.inc.xzptsr;
+    const Vec& z = kind == worker::urban ? f.s.inc.xzptsu : f.s.inc.xzptsr;
     for (int r : {1, 200, 201, 207, 1234, 2200}) {
         const int st = (r + 199) / 200, i = r - 200 * (st - 1);
         const std::string& l = lines[static_cast<std::size_t>(r)];

@@ -21,8 +21,8 @@ const double kInf = std::numeric_limits<double>::infinity();
 // The statistics of one type, read back by kind.
 struct Read {
     const hhstat& st;
-    hhkind kind;
-    bool u() const { return kind == hhkind::urban; }
+    worker kind;
+    bool u() const { return kind == worker::urban; }
     double meanx() const { return u() ? st.meanxu : st.meanxr; }
     double cash_sd() const { return u() ? st.cashu_sd : st.cashr_sd; }
     double savmean() const { return u() ? st.savmeanu : st.savmeanr; }
@@ -39,19 +39,20 @@ struct Read {
 
 // Cash on hand of the fixture (flat tax 0, no transfer, full market time
 // in the income process): productivity times wage plus (1 + re) times assets.
-double fixture_cash(const State& s, hhkind kind, int i, int j) {
-    const double zw = kind == hhkind::urban ? s.inc.xzptsu(j) * s.pr.w : s.inc.xzptsr(j) * s.pr.wf;
+double fixture_cash(const State& s, worker kind, int i, int j) {
+    const double zw = kind == worker::urban ? s.inc.xzptsu(j) * s.pr.w : s.inc.xzptsr(j) * s.pr.wf;
     return zw + (1.0 + s.pr.re) * s.grids.xk2pts(i);
 }
 
-class StatsByKind : public ::testing::TestWithParam<hhkind> {};
-INSTANTIATE_TEST_SUITE_P(Kinds, StatsByKind, ::testing::Values(hhkind::urban, hhkind::rural));
+class StatsByKind : public ::testing::TestWithParam<worker> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, StatsByKind, ::testing::Values(worker::urban, worker::rural),
+                         worker_case_name);
 
 TEST_P(StatsByKind, AllMassAtOnePointGivesThatPointsValuesAndUndefinedCorrelations) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     HHStatFixture f;
     f.g.dist2(50, 4) = 1.0;
-    tax_saving_statistics(f.s, f.g, kind);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
     Read r{f.s.stat, kind};
 
     const double x = fixture_cash(f.s, kind, 50, 4);
@@ -69,7 +70,7 @@ TEST_P(StatsByKind, AllMassAtOnePointGivesThatPointsValuesAndUndefinedCorrelatio
 }
 
 TEST_P(StatsByKind, MassesStartFromZeroAndAggregatesEqualTheirSums) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     HHStatFixture f;
     f.spread_mass();
     for (int j = 1; j <= NZ; ++j)
@@ -80,19 +81,19 @@ TEST_P(StatsByKind, MassesStartFromZeroAndAggregatesEqualTheirSums) {
     f.s.stat.humaidurb(1) = f.s.stat.humaidurb(2) = 5.0;
     f.s.stat.humaidrur(1) = f.s.stat.humaidrur(2) = 5.0;
     f.s.stat.aggsvcu = 9.0;
-    tax_saving_statistics(f.s, f.g, kind);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
     Read r{f.s.stat, kind};
 
     double eff = 0.0, svc = 0.0;
     for (int j = 1; j <= NZ; ++j) {
-        const double z = kind == hhkind::urban ? f.s.inc.xzptsu(j) : f.s.inc.xzptsr(j);
+        const double z = kind == worker::urban ? f.s.inc.xzptsu(j) : f.s.inc.xzptsr(j);
         for (int i = 1; i <= NK; ++i) {
             eff += z * f.g.sh(i, j) * f.g.dist2(i, j);
             svc += std::pow(f.s.par.zs * z * (1.0 - f.g.sh(i, j)), 1.0 - 0.33) * f.g.dist2(i, j);
         }
     }
     EXPECT_DOUBLE_EQ(r.efflab(), eff);
-    if (kind == hhkind::urban) EXPECT_DOUBLE_EQ(f.s.stat.aggsvcu, svc);
+    if (kind == worker::urban) EXPECT_DOUBLE_EQ(f.s.stat.aggsvcu, svc);
     else EXPECT_EQ(f.s.stat.aggsvcu, 9.0);  // the rural pass leaves the urban result alone
 
     double ksum = 0.0;
@@ -109,7 +110,7 @@ TEST_P(StatsByKind, MassesStartFromZeroAndAggregatesEqualTheirSums) {
 }
 
 TEST_P(StatsByKind, ExpenditureSharesAddUpToTheMassOnlyWithoutValueAddedTax) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     struct Case { double taua, taum; bool sum_is_one; };
     for (const Case c : {Case{0.0, 0.0, true}, Case{0.1, 0.0, false}, Case{0.0, 0.2, false}}) {
         HHStatFixture f;
@@ -118,7 +119,7 @@ TEST_P(StatsByKind, ExpenditureSharesAddUpToTheMassOnlyWithoutValueAddedTax) {
         f.s.pr.ps = 0.7;
         f.s.par.tax.taua = c.taua;
         f.s.par.tax.taum = c.taum;
-        tax_saving_statistics(f.s, f.g, kind);
+        tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
         Read r{f.s.stat, kind};
 
         double food = 0.0;
@@ -137,11 +138,11 @@ TEST_P(StatsByKind, ExpenditureSharesAddUpToTheMassOnlyWithoutValueAddedTax) {
 }
 
 TEST_P(StatsByKind, TwoPointDistributionHasPerfectCorrelations) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     HHStatFixture f;
     f.g.dist2(10, 3) = 0.5;
     f.g.dist2(150, 7) = 0.5;
-    tax_saving_statistics(f.s, f.g, kind);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
     Read r{f.s.stat, kind};
 
     const double x1 = fixture_cash(f.s, kind, 10, 3), x2 = fixture_cash(f.s, kind, 150, 7);
@@ -170,7 +171,7 @@ TEST_P(StatsByKind, TwoPointDistributionHasPerfectCorrelations) {
 // infinite saving rate and an expenditure of 0; it must not spoil the
 // moments of the households that exist, while the extremes still see it.
 TEST_P(StatsByKind, EmptyPointWithZeroCashLeavesTheMomentsDefined) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     struct Case { double kprime; bool max_infinite; };
     for (const Case c : {Case{0.0, false}, Case{1.0, true}}) {
         HHStatFixture f;
@@ -180,7 +181,7 @@ TEST_P(StatsByKind, EmptyPointWithZeroCashLeavesTheMomentsDefined) {
         f.g.dist2(1, 1) = 0.0;
         f.g.kprime2(1, 1) = c.kprime;
         f.g.ca2(1, 1) = f.g.cs2(1, 1) = f.g.cm2(1, 1) = 0.0;
-        tax_saving_statistics(f.s, f.g, kind);
+        tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
         Read r{f.s.stat, kind};
 
         ASSERT_EQ(fixture_cash(f.s, kind, 1, 1), 0.0);
@@ -205,8 +206,8 @@ TEST_P(StatsByKind, EmptyPointWithZeroCashLeavesTheMomentsDefined) {
 // wage and transfer level; the long-grid share sh drives only the tax,
 // effective-labour and own-services sums.
 TEST_P(StatsByKind, CashOnHandUsesTheIncomeProcessMarketTimeShare) {
-    const hhkind kind = GetParam();
-    const bool urban = kind == hhkind::urban;
+    const worker kind = GetParam();
+    const bool urban = kind == worker::urban;
     HHStatFixture f;
     f.spread_mass();
     f.g.sh.fill(0.9);
@@ -221,7 +222,7 @@ TEST_P(StatsByKind, CashOnHandUsesTheIncomeProcessMarketTimeShare) {
     f.s.par.trf.transfer_rate = 0.5;
     f.s.par.trf.tu = 0.3;
     f.s.par.trf.tr = 0.7;
-    tax_saving_statistics(f.s, f.g, kind);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
     Read r{f.s.stat, kind};
 
     const double a = 1.0 - 0.33;
@@ -254,11 +255,11 @@ TEST_P(StatsByKind, CashOnHandUsesTheIncomeProcessMarketTimeShare) {
 }
 
 TEST_P(StatsByKind, UndefinedRateWithMassSpoilsTheMomentsButNotTheExtremes) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     HHStatFixture f;
     f.spread_mass();
     f.g.kprime2(3, 2) = kNaN;
-    tax_saving_statistics(f.s, f.g, kind);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
     Read r{f.s.stat, kind};
 
     EXPECT_TRUE(std::isnan(r.savmean()));
@@ -280,7 +281,7 @@ TEST_P(StatsByKind, UndefinedRateWithMassSpoilsTheMomentsButNotTheExtremes) {
 // The labour-income tax sum follows the progressive formula whatever the
 // regime, and nothing is taxed at or below the zero-tax threshold.
 TEST_P(StatsByKind, ProgressiveTaxSum) {
-    const hhkind kind = GetParam();
+    const worker kind = GetParam();
     enum class Ybar { at_income, above_all, schedule };
     struct Case { int progtax; Ybar ybar; };
     for (const Case c : {Case{0, Ybar::at_income}, Case{1, Ybar::at_income}, Case{1, Ybar::above_all},
@@ -290,13 +291,13 @@ TEST_P(StatsByKind, ProgressiveTaxSum) {
         f.g.dist2(20, 5) = 0.25;
         f.g.dist2(120, 9) = 0.75;
         f.g.sh.fill(0.8);
-        const double z5 = kind == hhkind::urban ? f.s.inc.xzptsu(5) : f.s.inc.xzptsr(5);
-        const double z9 = kind == hhkind::urban ? f.s.inc.xzptsu(9) : f.s.inc.xzptsr(9);
-        const double wage = kind == hhkind::urban ? f.s.pr.w : f.s.pr.wf;
+        const double z5 = kind == worker::urban ? f.s.inc.xzptsu(5) : f.s.inc.xzptsr(5);
+        const double z9 = kind == worker::urban ? f.s.inc.xzptsu(9) : f.s.inc.xzptsr(9);
+        const double wage = kind == worker::urban ? f.s.pr.w : f.s.pr.wf;
         const double y5 = z5 * wage * 0.8, y9 = z9 * wage * 0.8;
         if (c.ybar == Ybar::at_income) f.g.ybar = y9;  // the higher income sits exactly at the threshold
         if (c.ybar == Ybar::above_all) f.g.ybar = 100.0;
-        tax_saving_statistics(f.s, f.g, kind);
+        tax_saving_statistics(f.s, f.g, worker_type_of(f.s, kind));
         Read r{f.s.stat, kind};
 
         if (c.ybar != Ybar::schedule) {
@@ -315,9 +316,9 @@ TEST(TaxSavingStatistics, OnlyTheUrbanPassBuildsTheIncomeGrid) {
     HHStatFixture f;
     f.spread_mass();
     f.s.tabs.xy2pts.fill(-1.0);
-    tax_saving_statistics(f.s, f.g, hhkind::rural);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::rural));
     EXPECT_EQ(f.s.tabs.xy2pts(1), -1.0);
-    tax_saving_statistics(f.s, f.g, hhkind::urban);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));
     EXPECT_EQ(f.s.tabs.xy2pts(1), 0.0);
     EXPECT_GT(f.s.tabs.xy2pts(200), f.s.tabs.xy2pts(199));
 }
@@ -325,10 +326,10 @@ TEST(TaxSavingStatistics, OnlyTheUrbanPassBuildsTheIncomeGrid) {
 TEST(TaxSavingStatistics, RuralPassKeepsTheUrbanResultsAndPrintsNothing) {
     HHStatFixture f;
     f.spread_mass();
-    tax_saving_statistics(f.s, f.g, hhkind::urban);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::urban));
     const hhstat urban = f.s.stat;
     f.g.kprime2.fill(3.0);
-    tax_saving_statistics(f.s, f.g, hhkind::rural);
+    tax_saving_statistics(f.s, f.g, worker_type_of(f.s, worker::rural));
     EXPECT_EQ(f.s.stat.meanxu, urban.meanxu);
     EXPECT_EQ(f.s.stat.savmeanu, urban.savmeanu);
     EXPECT_EQ(f.s.stat.progtaxu, urban.progtaxu);
