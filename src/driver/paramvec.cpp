@@ -138,16 +138,17 @@ void print_transfer_schedule(State& s) {
 
 const char* const kHyphens = "-----------------------------------------------------";
 
-// Flag fix-ups: one economy-wide Gini target returns slot 4 to the outer
-// solver and drops slot 5; one economy-wide capital-share target drops slot 7.
+// Flag fix-ups: one economy-wide Gini target returns the rural Gini slot to
+// the outer solver and drops the urban one; one economy-wide capital-share
+// target drops the urban capital-share slot.
 void fix_up_slot_flags(State& s) {
     auto& c = s.cal;
     if (s.par.targagggini == 1) {
-        c.conds(4) = c.conds_alt(4);
-        c.conds(5) = 0;
-        c.conds_alt(5) = 0;
+        c.conds(slot::rural_gini) = c.conds_alt(slot::rural_gini);
+        c.conds(slot::urban_gini) = 0;
+        c.conds_alt(slot::urban_gini) = 0;
     }
-    if (s.par.targaggkshr == 1) c.conds(7) = 0;
+    if (s.par.targaggkshr == 1) c.conds(slot::urban_capital_share) = 0;
 }
 
 // Everything that follows the last position: the productivity scaling,

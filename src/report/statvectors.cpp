@@ -32,12 +32,14 @@ double public_investment_share(const State& s) {
 
 // Private manufacturing capital at which the after-tax marginal product of
 // capital equals re + delta, given its labour agghm:
-// (1 - taui) zm 0.37 K^(-0.63) agghm^0.63 = re + 0.06, solved for K
-// (the exponent is the double nearest -1/0.63).
+// (1 - taui) zm alpham K^(-0.63) agghm^0.63 = re + delta, solved for K,
+// 0.63 being the labour share 1 - alpham (the exponent -1/0.63 is the
+// double -1.5873015873015872).
 double break_even_manufacturing_capital(const State& s) {
-    const double lhs = (s.pr.re + 0.06) * std::pow(s.nat.agghm, -0.63);
-    const double mpk = (1 - s.par.tax.taui) * s.par.zm * 0.37;
-    return std::pow(lhs / mpk, -1.5873015873015872);
+    static_assert(-1 / labour_share_m == -1.5873015873015872);
+    const double lhs = (s.pr.re + delta) * std::pow(s.nat.agghm, -labour_share_m);
+    const double mpk = (1 - s.par.tax.taui) * s.par.zm * alpham;
+    return std::pow(lhs / mpk, -1 / labour_share_m);
 }
 
 // Rural over urban mean market income.
@@ -90,7 +92,7 @@ void fill_allstats_economy(State& s) {
     a(15) = pr.ps * n.PrivateDemand / out;
     a(16) = n.aggcm / out;
     a(17) = pub_inv;
-    a(18) = 0.06 * (muu * s.agg.aggkpu + mur * s.agg.aggkpr + muf * s.agg.aggkpf) / out;
+    a(18) = delta * (muu * s.agg.aggkpu + mur * s.agg.aggkpr + muf * s.agg.aggkpf) / out;
 
     // Taxes.
     a(19) = g.businesstax / out;
