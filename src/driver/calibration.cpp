@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "driver/setup.hpp"
 #include "model/model.hpp"
 #include "model/slots.hpp"
 #include "numerics/hybrd.hpp"
@@ -18,13 +19,14 @@ constexpr int kNmKonvge = 3;           // convergence-check period
 constexpr int kNmKcount = 30;          // evaluation limit of the warm start
 constexpr double kSolverTol = 1e-10;   // tolerance of the equation solver
 
-// A calibrated slot must have a parameter to move: slot 1 needs the utility
-// switch and slot 14 the labour-tax switch at 0 or 1.
+// A calibrated slot must have a parameter to move: the food-share slot needs
+// the utility switch (position 72) and the personal-tax slot the labour-tax
+// switch (position 58) at 0 or 1.
 void check_calibrated_slots(const State& s) {
     const auto& c = s.cal;
     for (int j = 1; j <= kNumSlots; ++j) {
         if (c.conds(j) == 1 && !slot_has_parameter(s, j)) {
-            const int pos = j == 1 ? 72 : 58;
+            const int pos = j == slot::poor_food_share ? 72 : 58;
             throw textio::FileError(textio::kErrConversion, textio::file_name(c.outdir, "input_vec.txt"),
                                     "position " + std::to_string(pos) + ": slot " + std::to_string(j) +
                                         " is calibrated but its switch is neither 0 nor 1");
@@ -44,7 +46,7 @@ void final_evaluation(State& s, const ModelFn& model_fn) {
 void set_up_calibration(State& s) {
     auto& c = s.cal;
     c.calidata.assign(kNumSlots, 0.0);
-    for (int j = 1; j <= 26; ++j) c.calidata(j) = c.input_targ(j);
+    for (int j = 1; j <= kTargets; ++j) c.calidata(j) = c.input_targ(j);
     s.out.line() << "govsurp0,humaid0" << s.par.govsurp0 << s.par.humaid0;
     c.ncal = 0;
     for (int j = 1; j <= kNumSlots; ++j) c.ncal += c.conds(j);
@@ -110,7 +112,8 @@ void run_calibration(State& s, const ModelFn& model_fn) {
     int info = 0;
     auto residuals = [&](int n, const double* point, double* out) { model_fn(s, n, point, out); };
     hybrd1(residuals, ncal, x, fvec, kSolverTol, info);
-    s.out.line() << "fslolve: the value calimodel(27:28) is" << c.calimodel(27) << c.calimodel(28);
+    s.out.line() << "fslolve: the value calimodel(27:28) is" << c.calimodel(slot::services_market)
+                 << c.calimodel(slot::food_market);
 
     model_fn(s, ncal, x.data(), fvec.data());
     for (int k = 1; k <= ncal; ++k) {
@@ -120,7 +123,8 @@ void run_calibration(State& s, const ModelFn& model_fn) {
     s.out.line() << "result of call of obkective is fcn" << c.fvec.raw();
     s.out.line() << "the number ncal is" << std::int32_t{ncal};
     s.out.line() << "the value of x is" << c.x.raw();
-    s.out.line() << "the value calimodel(27:28) is" << c.calimodel(27) << c.calimodel(28);
+    s.out.line() << "the value calimodel(27:28) is" << c.calimodel(slot::services_market)
+                 << c.calimodel(slot::food_market);
 
     // Copy-back: each slot keeps the value the model evaluation derived
     // from x (with its floors and caps), so the final evaluation and the
@@ -135,7 +139,8 @@ void run_calibration(State& s, const ModelFn& model_fn) {
     c.xpen.fill(0.0);
     c.ncal = 0;
     final_evaluation(s, model_fn);
-    s.out.line() << "the value calimodel(27:28) is" << c.calimodel(27) << c.calimodel(28);
+    s.out.line() << "the value calimodel(27:28) is" << c.calimodel(slot::services_market)
+                 << c.calimodel(slot::food_market);
     s.out.line() << "result of call of objective is fcn";
     s.out.line() << "the number ncal is" << std::int32_t{0};
     s.out.line() << "the value of x is";

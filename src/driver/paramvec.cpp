@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/setup.hpp"
 #include "textio/files.hpp"
 
 namespace oilgem {
@@ -29,10 +28,13 @@ int decode_switch(const State& s, int pos) {
     return static_cast<int>(std::trunc(v));
 }
 
-// Persistence is capped below one (a NaN takes the cap).
-double capped_persistence(double v) { return v < 0.99 ? v : 0.99; }
+// min(v, cap), where a NaN takes the cap (persistence is capped below one).
+double capped_value(double v, double cap) { return v < cap ? v : cap; }
 
-void form_effective_tax_rates(taxset& t) {
+// ---- Decoding steps, each run right after the position it follows ----
+
+void form_effective_tax_rates(State& s) {
+    auto& t = s.par.tax;
     t.taua = t.taua_stat * (1 - t.taxgap(1));
     t.taum = t.taum_stat * (1 - t.taxgap(2));
     t.tau3 = t.tau3_stat * (1 - t.taxgap(3));
@@ -41,6 +43,10 @@ void form_effective_tax_rates(taxset& t) {
     t.tauw = t.tauw_stat * (1 - t.taxgap(6));
     t.tau7 = t.tau7_stat * (1 - t.taxgap(7));
     t.tau8 = t.tau8_stat * (1 - t.taxgap(8));
+}
+
+void print_infrastructure(State& s) {
+    s.out.line() << "here is the infrastructure" << s.par.infra.infrastructure.raw();
 }
 
 // Infrastructure raises productivity only when some input is positive.
@@ -56,6 +62,56 @@ void form_infrastructure_gains(State& s) {
     } else {
         for (int i = 1; i <= 3; ++i) in.infragain(i) = 1.0;
     }
+}
+
+void print_wages(State& s) { s.out.line() << "and the wages are" << s.pr.w << s.pr.wf; }
+
+void print_first_prices(State& s) {
+    s.out.line() << "first beta" << s.par.beta;
+    s.out.line() << "erate" << s.pr.erate;
+    s.out.line() << "re" << s.pr.re;
+    s.out.line() << "UTRANSF IS" << s.par.trf.UTRANSF;
+}
+
+void print_beta(State& s) { s.out.line() << "beta" << s.par.beta; }
+
+void print_progressive_tax(State& s) {
+    const auto& t = s.par.tax;
+    s.out.line() << "progtax" << std::int32_t{t.progtax};
+    s.out.line() << "adjust_progtax" << std::int32_t{t.adjust_progtax};
+    s.out.line() << "ProgtaxSig" << t.ProgtaxSig;
+    s.out.line() << "progtaxmu" << t.progtaxmu;
+}
+
+// Printed before their positions are decoded, so they show the defaults.
+void print_apub(State& s) { s.out.line() << "apub" << s.par.pub.apub; }
+void print_deltapub(State& s) { s.out.line() << "deltapub" << s.par.pub.deltapub; }
+
+// The closed-form utility (1) and the utility table (0) are the only forms;
+// with the table form position 22 is the curvature, and the food term
+// divides by 1 - sigut.
+void check_utility_form(State& s) {
+    const auto& p = s.par;
+    if (p.nonhom != 0 && p.nonhom != 1) reject(s, 72, "nonhom must be 0 or 1");
+    if (p.nonhom == 0 && p.abar == 1.0) reject(s, 22, "sigut = 1 with nonhom = 0 (position 72)");
+    s.out.line() << "nonhom" << std::int32_t{p.nonhom};
+}
+
+void print_oil_values(State& s) {
+    const auto& o = s.par.oil;
+    s.out.line() << "OIL SECTOR VALUES" << o.KSHO << o.AO << o.oilgovshare << o.RSO << o.OPO << o.PRO;
+}
+
+void print_education(State& s) {
+    const auto& p = s.par;
+    s.out.line() << "EDUCATIONAL COST RURAL AND URBAN " << p.educ_cost_r << p.educ_cost_u;
+    s.out.line() << "EDUCATIONAL POLICY RURAL AND URBAN " << p.edupol_u << p.edupol_r;
+}
+
+void print_target_switches(State& s) {
+    const auto& p = s.par;
+    s.out.line() << "targagggini, targaggkshr, semiopen_economy" << std::int32_t{p.targagggini}
+                 << std::int32_t{p.targaggkshr} << std::int32_t{p.semiopen_economy};
 }
 
 void print_productivities(State& s, const char* label) {
@@ -74,160 +130,36 @@ void scale_productivities(modparams& p) {
     p.pub.apubm = p.pub.apubm * g(3);
 }
 
+void print_transfer_schedule(State& s) {
+    const auto& t = s.par.trf;
+    s.out.line() << "tr_type,tr_phasein,tr_flat,tr_phaseout" << std::int32_t{t.tr_type} << t.tr_phasein << t.tr_flat
+                 << t.tr_phaseout;
+}
+
 const char* const kHyphens = "-----------------------------------------------------";
 
-}  // namespace
+// Flag fix-ups: one economy-wide Gini target returns the rural Gini slot to
+// the outer solver and drops the urban one; one economy-wide capital-share
+// target drops the urban capital-share slot.
+void fix_up_slot_flags(State& s) {
+    auto& c = s.cal;
+    if (s.par.targagggini == 1) {
+        c.conds(slot::rural_gini) = c.conds_alt(slot::rural_gini);
+        c.conds(slot::urban_gini) = 0;
+        c.conds_alt(slot::urban_gini) = 0;
+    }
+    if (s.par.targaggkshr == 1) c.conds(slot::urban_capital_share) = 0;
+}
 
-void decode_parameters(State& s) {
-    auto& v = s.cal.input_vec;
+// Everything that follows the last position: the productivity scaling,
+// the flag fix-ups, the oil productivity in value terms, the curvature of
+// the utility table and the transfer levels.
+void finish_decoding(State& s) {
     auto& p = s.par;
-    auto& t = p.tax;
-    auto& out = s.out;
-
-    // Tax schedule, statutory rates and compliance gaps (1-18).
-    t.lamprog = v(1);
-    t.lamprog0 = v(1);
-    t.tauprog = v(2);
-    t.tauprog0 = v(2);
-    t.taua_stat = v(3);
-    t.taum_stat = v(4);
-    t.tau3_stat = v(5);
-    t.tau4_stat = v(6);
-    t.taui_stat = v(7);
-    t.tauw_stat = v(8);
-    t.tau7_stat = v(9);
-    t.tau8_stat = v(10);
-    for (int i = 1; i <= 8; ++i) t.taxgap(i) = v(10 + i);
-    form_effective_tax_rates(t);
-
-    // Population, preferences, shocks, productivities, infrastructure (19-36).
-    p.muu = v(19);
-    p.mur = v(20);
-    p.muf = v(21);
-    p.abar = v(22);
-    p.gammas = v(23);
-    p.gammam = v(24);
-    p.sigmar = v(25);
-    p.sigmau = v(26);
-    p.rho_r = capped_persistence(v(27));
-    p.rho_u = capped_persistence(v(28));
-    p.zs = v(29);
-    p.zm = v(30);
-    p.z = v(31);
-    p.ivec_pair(1) = v(32);
-    p.ivec_pair(2) = v(33);
-    for (int i = 1; i <= 3; ++i) p.infra.infrastructure(i) = v(33 + i);
-    out.line() << "here is the infrastructure" << p.infra.infrastructure.raw();
-
-    for (int i = 1; i <= 9; ++i) p.ivec_nine(i) = v(36 + i);
-    form_infrastructure_gains(s);
-
-    // Prices (46-49).
-    s.pr.ps = v(46);
-    s.pr.pa = v(47);
-    s.pr.w = v(48);
-    s.pr.wf = v(49);
-    out.line() << "and the wages are" << s.pr.w << s.pr.wf;
-
-    s.pr.re = v(50);
-    p.beta = v(51);
-    s.pr.erate = v(52);
-    p.eqv53 = v(53);
-    p.eqv54 = v(54);
-    p.trf.UTRANSF = v(55);
-    p.eqv56 = v(56);
-    out.line() << "first beta" << p.beta;
-    out.line() << "erate" << s.pr.erate;
-    out.line() << "re" << s.pr.re;
-    out.line() << "UTRANSF IS" << p.trf.UTRANSF;
-
-    p.ivec_int57 = decode_switch(s, 57);
-    t.progtax = decode_switch(s, 58);
-    p.beta = v(59);
-    out.line() << "beta" << p.beta;
-
-    t.adjust_progtax = decode_switch(s, 60);
-    t.ProgtaxSig = v(61);
-    t.progtaxmu = v(62);
-    out.line() << "progtax" << std::int32_t{t.progtax};
-    out.line() << "adjust_progtax" << std::int32_t{t.adjust_progtax};
-    out.line() << "ProgtaxSig" << t.ProgtaxSig;
-    out.line() << "progtaxmu" << t.progtaxmu;
-
-    t.ProgTaxMean = v(63);
-    s.cal.calimode = decode_switch(s, 64);
-    p.pub.ipub = decode_switch(s, 65);
-    out.line() << "apub" << p.pub.apub;
-    p.pub.apub = v(66);
-    p.pub.alppub = v(67);
-    p.pub.zetapub = v(68);
-    out.line() << "deltapub" << p.pub.deltapub;
-    p.pub.deltapub = v(69);
-    p.humanline = v(70);
-    p.povfrac = v(71);
-    p.nonhom = decode_switch(s, 72);
-    // The closed-form utility (1) and the utility table (0) are the only
-    // forms; the table is built only for 0.
-    if (p.nonhom != 0 && p.nonhom != 1) reject(s, 72, "nonhom must be 0 or 1");
-    // With the table form position 22 is the curvature, and the food term
-    // divides by 1 - sigut.
-    if (p.nonhom == 0 && p.abar == 1.0) reject(s, 22, "sigut = 1 with nonhom = 0 (position 72)");
-    out.line() << "nonhom" << std::int32_t{p.nonhom};
-
-    // Oil, trade, public manufacturing, fiscal settings (73-98).
-    p.ivec73 = v(73);
-    p.food_elast = v(74);
-    p.ivec75 = v(75);
-    p.ivec76 = v(76);
-    p.ifoodimp = decode_switch(s, 77);
-    p.pub.ipubm = decode_switch(s, 78);
-    p.pub.apubm = v(79);
-    p.pub.alppubm = v(80);
-    p.pub.zetapubm = v(81);
-    p.pub.deltapubm = v(82);
-    p.govsurp0 = v(83);
-    p.humaid0 = v(84);
-    p.ivec_int85 = decode_switch(s, 85);
-    p.ivec86 = v(86);
-    p.ivec87 = v(87);
-    p.ivec88 = v(88);
-    p.trf.transfer_rate = v(89);
-    p.ivec90 = v(90);
-    p.GovdebtToGDP = v(91);
-    p.gshare_svc = v(92);
     auto& o = p.oil;
-    o.KSHO = v(93);
-    o.AO = v(94);
-    o.oilgovshare = v(95);
-    o.RSO = v(96);
-    o.OPO = v(97);
-    o.PRO = v(98);
-    out.line() << "OIL SECTOR VALUES" << o.KSHO << o.AO << o.oilgovshare << o.RSO << o.OPO << o.PRO;
-
-    // Education (99-102).
-    p.educ_cost_r = v(99);
-    p.educ_cost_u = v(100);
-    p.edupol_u = v(101);
-    p.edupol_r = v(102);
-    out.line() << "EDUCATIONAL COST RURAL AND URBAN " << p.educ_cost_r << p.educ_cost_u;
-    out.line() << "EDUCATIONAL POLICY RURAL AND URBAN " << p.edupol_u << p.edupol_r;
-
-    p.targagggini = decode_switch(s, 103);
-    p.targaggkshr = decode_switch(s, 104);
-    p.semiopen_economy = decode_switch(s, 105);
-    out.line() << "targagggini, targaggkshr, semiopen_economy" << std::int32_t{p.targagggini}
-               << std::int32_t{p.targaggkshr} << std::int32_t{p.semiopen_economy};
-
-    // Transfer schedule and the last settings (106-112).
-    p.trf.tr_type = decode_switch(s, 106);
-    p.trf.tr_phasein = v(107);
-    p.trf.tr_flat = v(108);
-    p.trf.tr_phaseout = v(109);
-    p.targettype = v(110);
-    p.zcut_agro = v(111);
-    p.lowz_cut = v(112);
+    auto& out = s.out;
     out.line() << "NUMBER OF PARAMETERS READ" << std::int32_t{kInputVecLength};
-    out.line() << "LENGTH OF THE READ FILE" << std::int32_t{v.size()};
+    out.line() << "LENGTH OF THE READ FILE" << std::int32_t{s.cal.input_vec.size()};
     out.line() << kHyphens;
     out.line() << "and the infragain is" << p.infra.infragain.raw();
     print_productivities(s, "productivities without infragain: za,z,zs,Apub,zm,APO,apubm");
@@ -235,18 +167,9 @@ void decode_parameters(State& s) {
     scale_productivities(p);
     print_productivities(s, "productivities with infragain: za,z,zs,Apub,zm,APO,apubm");
     out.line() << kHyphens;
-    out.line() << "tr_type,tr_phasein,tr_flat,tr_phaseout" << std::int32_t{p.trf.tr_type} << p.trf.tr_phasein
-               << p.trf.tr_flat << p.trf.tr_phaseout;
+    print_transfer_schedule(s);
 
-    // Flag fix-ups: one economy-wide Gini target returns slot 4 to the outer
-    // solver and drops slot 5; one economy-wide capital-share target drops slot 7.
-    auto& c = s.cal;
-    if (p.targagggini == 1) {
-        c.conds(4) = c.conds_alt(4);
-        c.conds(5) = 0;
-        c.conds_alt(5) = 0;
-    }
-    if (p.targaggkshr == 1) c.conds(7) = 0;
+    fix_up_slot_flags(s);
 
     // Oil: a missing productivity or price product falls back to 1.
     if (std::isnan(o.AO)) o.AO = 1.0;
@@ -268,126 +191,228 @@ void decode_parameters(State& s) {
     p.trf.tf = p.trf.UTRANSF;
 }
 
-namespace {
+// ---- Write-back values that undo a read transform ----
 
 // Gap of an effective rate relative to its statutory rate (floored at 1e-4).
 double gap_of(double effective, double statutory) { return 1 - effective / std::max(0.0001, statutory); }
 
+double gap_taua(const State& s) { return gap_of(s.par.tax.taua, s.par.tax.taua_stat); }
+double gap_taum(const State& s) { return gap_of(s.par.tax.taum, s.par.tax.taum_stat); }
+double gap_tau3(const State& s) { return gap_of(s.par.tax.tau3, s.par.tax.tau3_stat); }
+double gap_tau4(const State& s) { return gap_of(s.par.tax.tau4, s.par.tax.tau4_stat); }
+double gap_taui(const State& s) { return gap_of(s.par.tax.taui, s.par.tax.taui_stat); }
+
+// The labour-tax gap: of the flat rate, or the progressive-tax gap.
+double gap_labour_tax(const State& s) {
+    const auto& t = s.par.tax;
+    return t.progtax == 0 ? gap_of(t.tauw, t.tauw_stat) : t.ptgap;
+}
+
+// The food-import tariff is not floored: a zero tariff writes back NaN.
+double gap_tau7(const State& s) { return 1 - s.par.tax.tau7 / s.par.tax.tau7_stat; }
+
+double gap_tau8(const State& s) {
+    const auto& t = s.par.tax;
+    return std::fabs(t.tau8_stat) > 0.0001 ? 1 - t.tau8 / t.tau8_stat : t.taxgap(8);
+}
+
+// Position 22 is the subsistence food quantity under the closed form and
+// the curvature under the utility table.
+double abar_or_curvature(const State& s) { return s.par.nonhom == 1 ? s.par.abar : s.par.sigut; }
+
+// Productivities without their infrastructure gains (the agricultural cut
+// is not undone).
+double zs_unscaled(const State& s) { return s.par.zs / s.par.infra.infragain(2); }
+double zm_unscaled(const State& s) { return s.par.zm / s.par.infra.infragain(3); }
+double z_unscaled(const State& s) { return s.par.z / s.par.infra.infragain(1); }
+double apub_unscaled(const State& s) { return s.par.pub.apub / s.par.infra.infragain(2); }
+double apubm_unscaled(const State& s) { return s.par.pub.apubm / s.par.infra.infragain(3); }
+
+// Oil productivity: the value-terms productivity over the oil price and
+// the gain, where both can be divided out.
+double oil_productivity(const State& s) {
+    const auto& o = s.par.oil;
+    const double g = s.par.infra.infragain(3);
+    return (o.PRO > 0 && g != 0) ? o.APO / o.PRO / g : o.APO;
+}
+
+void announce_oil_price(State& s) { s.out.line() << "price of oil" << std::int32_t{98} << s.par.oil.PRO; }
+
+// ---- The table ----
+
+constexpr ParamPosition real(int pos, const char* name, RealField f) { return {pos, name, ParamKind::real, f}; }
+
+constexpr ParamPosition switch_(int pos, const char* name, SwitchField f) {
+    return {pos, name, ParamKind::switch_, nullptr, f};
+}
+
+constexpr ParamPosition copy(int pos, const char* name, RealField f, RealField twin) {
+    return {pos, name, ParamKind::copy, f, nullptr, twin};
+}
+
+#define OILGEM_REAL(path) [](State& s) -> double& { return s.path; }
+#define OILGEM_SWITCH(path) [](State& s) -> int& { return s.path; }
+
+constexpr std::array<ParamPosition, kInputVecLength> kTable = {{
+    // Tax schedule, statutory rates and compliance gaps.
+    copy(1, "lamprog", OILGEM_REAL(par.tax.lamprog), OILGEM_REAL(par.tax.lamprog0)),
+    copy(2, "tauprog", OILGEM_REAL(par.tax.tauprog), OILGEM_REAL(par.tax.tauprog0)),
+    real(3, "taua_stat", OILGEM_REAL(par.tax.taua_stat)),
+    real(4, "taum_stat", OILGEM_REAL(par.tax.taum_stat)),
+    real(5, "tau3_stat", OILGEM_REAL(par.tax.tau3_stat)),
+    real(6, "tau4_stat", OILGEM_REAL(par.tax.tau4_stat)),
+    real(7, "taui_stat", OILGEM_REAL(par.tax.taui_stat)),
+    real(8, "tauw_stat", OILGEM_REAL(par.tax.tauw_stat)),
+    real(9, "tau7_stat", OILGEM_REAL(par.tax.tau7_stat)),
+    real(10, "tau8_stat", OILGEM_REAL(par.tax.tau8_stat)),
+    real(11, "taxgap(1)", OILGEM_REAL(par.tax.taxgap(1))).writes_back(gap_taua),
+    real(12, "taxgap(2)", OILGEM_REAL(par.tax.taxgap(2))).writes_back(gap_taum),
+    real(13, "taxgap(3)", OILGEM_REAL(par.tax.taxgap(3))).writes_back(gap_tau3),
+    real(14, "taxgap(4)", OILGEM_REAL(par.tax.taxgap(4))).writes_back(gap_tau4),
+    real(15, "taxgap(5)", OILGEM_REAL(par.tax.taxgap(5))).writes_back(gap_taui),
+    real(16, "taxgap(6)", OILGEM_REAL(par.tax.taxgap(6))).writes_back(gap_labour_tax),
+    real(17, "taxgap(7)", OILGEM_REAL(par.tax.taxgap(7))).writes_back(gap_tau7),
+    real(18, "taxgap(8)", OILGEM_REAL(par.tax.taxgap(8))).writes_back(gap_tau8).then(form_effective_tax_rates),
+    // Population, preferences, shocks, productivities, infrastructure.
+    real(19, "muu", OILGEM_REAL(par.muu)),
+    real(20, "mur", OILGEM_REAL(par.mur)),
+    real(21, "muf", OILGEM_REAL(par.muf)),
+    real(22, "abar", OILGEM_REAL(par.abar)).writes_back(abar_or_curvature),
+    real(23, "gammas", OILGEM_REAL(par.gammas)),
+    real(24, "gammam", OILGEM_REAL(par.gammam)),
+    real(25, "sigmar", OILGEM_REAL(par.sigmar)),
+    real(26, "sigmau", OILGEM_REAL(par.sigmau)),
+    real(27, "rho_r", OILGEM_REAL(par.rho_r)).capped(0.99),
+    real(28, "rho_u", OILGEM_REAL(par.rho_u)).capped(0.99),
+    real(29, "zs", OILGEM_REAL(par.zs)).writes_back(zs_unscaled),
+    real(30, "zm", OILGEM_REAL(par.zm)).writes_back(zm_unscaled),
+    real(31, "z", OILGEM_REAL(par.z)).writes_back(z_unscaled),
+    real(32, "ivec_pair(1)", OILGEM_REAL(par.ivec_pair(1))),
+    real(33, "ivec_pair(2)", OILGEM_REAL(par.ivec_pair(2))),
+    real(34, "infrastructure(1)", OILGEM_REAL(par.infra.infrastructure(1))),
+    real(35, "infrastructure(2)", OILGEM_REAL(par.infra.infrastructure(2))),
+    real(36, "infrastructure(3)", OILGEM_REAL(par.infra.infrastructure(3))).then(print_infrastructure),
+    real(37, "ivec_nine(1)", OILGEM_REAL(par.ivec_nine(1))),
+    real(38, "ivec_nine(2)", OILGEM_REAL(par.ivec_nine(2))),
+    real(39, "ivec_nine(3)", OILGEM_REAL(par.ivec_nine(3))),
+    real(40, "ivec_nine(4)", OILGEM_REAL(par.ivec_nine(4))),
+    real(41, "ivec_nine(5)", OILGEM_REAL(par.ivec_nine(5))),
+    real(42, "ivec_nine(6)", OILGEM_REAL(par.ivec_nine(6))),
+    real(43, "ivec_nine(7)", OILGEM_REAL(par.ivec_nine(7))),
+    real(44, "ivec_nine(8)", OILGEM_REAL(par.ivec_nine(8))),
+    real(45, "ivec_nine(9)", OILGEM_REAL(par.ivec_nine(9))).then(form_infrastructure_gains),
+    // Prices, discount factor, calibration variables of the equilibrium slots.
+    real(46, "ps", OILGEM_REAL(pr.ps)),
+    real(47, "pa", OILGEM_REAL(pr.pa)),
+    real(48, "w", OILGEM_REAL(pr.w)),
+    real(49, "wf", OILGEM_REAL(pr.wf)).then(print_wages),
+    real(50, "re", OILGEM_REAL(pr.re)),
+    real(51, "beta", OILGEM_REAL(par.beta)),  // first reading, overwritten by position 59
+    real(52, "erate", OILGEM_REAL(pr.erate)),
+    real(53, "eqv53", OILGEM_REAL(par.eqv53)),
+    real(54, "eqv54", OILGEM_REAL(par.eqv54)),
+    real(55, "UTRANSF", OILGEM_REAL(par.trf.UTRANSF)),
+    real(56, "eqv56", OILGEM_REAL(par.eqv56)).then(print_first_prices),
+    switch_(57, "ivec_int57", OILGEM_SWITCH(par.ivec_int57)),
+    switch_(58, "progtax", OILGEM_SWITCH(par.tax.progtax)),
+    real(59, "beta", OILGEM_REAL(par.beta)).then(print_beta),
+    switch_(60, "adjust_progtax", OILGEM_SWITCH(par.tax.adjust_progtax)),
+    real(61, "ProgtaxSig", OILGEM_REAL(par.tax.ProgtaxSig)),
+    real(62, "progtaxmu", OILGEM_REAL(par.tax.progtaxmu)).then(print_progressive_tax),
+    real(63, "ProgTaxMean", OILGEM_REAL(par.tax.ProgTaxMean)),
+    switch_(64, "calimode", OILGEM_SWITCH(cal.calimode)),
+    switch_(65, "ipub", OILGEM_SWITCH(par.pub.ipub)).then(print_apub),
+    real(66, "apub", OILGEM_REAL(par.pub.apub)).writes_back(apub_unscaled),
+    real(67, "alppub", OILGEM_REAL(par.pub.alppub)),
+    real(68, "zetapub", OILGEM_REAL(par.pub.zetapub)).then(print_deltapub),
+    real(69, "deltapub", OILGEM_REAL(par.pub.deltapub)),
+    real(70, "humanline", OILGEM_REAL(par.humanline)),
+    real(71, "povfrac", OILGEM_REAL(par.povfrac)),
+    switch_(72, "nonhom", OILGEM_SWITCH(par.nonhom)).then(check_utility_form),
+    // Trade, public manufacturing, fiscal settings, oil.
+    real(73, "ivec73", OILGEM_REAL(par.ivec73)),
+    real(74, "food_elast", OILGEM_REAL(par.food_elast)),
+    real(75, "ivec75", OILGEM_REAL(par.ivec75)),
+    real(76, "ivec76", OILGEM_REAL(par.ivec76)),
+    switch_(77, "ifoodimp", OILGEM_SWITCH(par.ifoodimp)),
+    switch_(78, "ipubm", OILGEM_SWITCH(par.pub.ipubm)),
+    real(79, "apubm", OILGEM_REAL(par.pub.apubm)).writes_back(apubm_unscaled),
+    real(80, "alppubm", OILGEM_REAL(par.pub.alppubm)),
+    real(81, "zetapubm", OILGEM_REAL(par.pub.zetapubm)),
+    real(82, "deltapubm", OILGEM_REAL(par.pub.deltapubm)),
+    real(83, "govsurp0", OILGEM_REAL(par.govsurp0)),
+    real(84, "humaid0", OILGEM_REAL(par.humaid0)),
+    switch_(85, "ivec_int85", OILGEM_SWITCH(par.ivec_int85)),
+    real(86, "ivec86", OILGEM_REAL(par.ivec86)),
+    real(87, "ivec87", OILGEM_REAL(par.ivec87)),
+    real(88, "ivec88", OILGEM_REAL(par.ivec88)),
+    real(89, "transfer_rate", OILGEM_REAL(par.trf.transfer_rate)),
+    real(90, "ivec90", OILGEM_REAL(par.ivec90)),
+    real(91, "GovdebtToGDP", OILGEM_REAL(par.GovdebtToGDP)),
+    real(92, "gshare_svc", OILGEM_REAL(par.gshare_svc)),
+    real(93, "KSHO", OILGEM_REAL(par.oil.KSHO)),
+    real(94, "AO", OILGEM_REAL(par.oil.AO)).writes_back(oil_productivity),
+    real(95, "oilgovshare", OILGEM_REAL(par.oil.oilgovshare)),
+    real(96, "RSO", OILGEM_REAL(par.oil.RSO)),
+    real(97, "OPO", OILGEM_REAL(par.oil.OPO)),
+    real(98, "PRO", OILGEM_REAL(par.oil.PRO)).then(print_oil_values).announced(announce_oil_price),
+    // Education.
+    real(99, "educ_cost_r", OILGEM_REAL(par.educ_cost_r)),
+    real(100, "educ_cost_u", OILGEM_REAL(par.educ_cost_u)),
+    real(101, "edupol_u", OILGEM_REAL(par.edupol_u)),
+    real(102, "edupol_r", OILGEM_REAL(par.edupol_r)).then(print_education),
+    // Target switches, transfer schedule and the last settings.
+    switch_(103, "targagggini", OILGEM_SWITCH(par.targagggini)),
+    switch_(104, "targaggkshr", OILGEM_SWITCH(par.targaggkshr)),
+    switch_(105, "semiopen_economy", OILGEM_SWITCH(par.semiopen_economy)).then(print_target_switches),
+    switch_(106, "tr_type", OILGEM_SWITCH(par.trf.tr_type)).announced(print_transfer_schedule),
+    real(107, "tr_phasein", OILGEM_REAL(par.trf.tr_phasein)),
+    real(108, "tr_flat", OILGEM_REAL(par.trf.tr_flat)),
+    real(109, "tr_phaseout", OILGEM_REAL(par.trf.tr_phaseout)),
+    real(110, "targettype", OILGEM_REAL(par.targettype)),
+    real(111, "zcut_agro", OILGEM_REAL(par.zcut_agro)),
+    real(112, "lowz_cut", OILGEM_REAL(par.lowz_cut)).then(finish_decoding),
+}};
+
+#undef OILGEM_REAL
+#undef OILGEM_SWITCH
+
+void decode_position(State& s, const ParamPosition& e) {
+    const double v = s.cal.input_vec(e.pos);
+    switch (e.kind) {
+        case ParamKind::switch_: e.sw(s) = decode_switch(s, e.pos); break;
+        case ParamKind::copy: e.real(s) = v; e.as_read(s) = v; break;
+        case ParamKind::real: e.real(s) = e.cap ? capped_value(v, *e.cap) : v; break;
+    }
+}
+
+double written_back_value(State& s, const ParamPosition& e) {
+    if (e.written_back) return e.written_back(s);
+    switch (e.kind) {
+        case ParamKind::switch_: return e.sw(s);
+        case ParamKind::copy: return e.as_read(s);
+        case ParamKind::real: break;
+    }
+    return e.real(s);
+}
+
 }  // namespace
 
-void write_back_parameters(State& s) {
-    auto& v = s.cal.input_vec;
-    const auto& p = s.par;
-    const auto& t = p.tax;
-    const auto& g = p.infra.infragain;
-    const auto& o = p.oil;
-    v.assign(kInputVecLength);
+const std::array<ParamPosition, kInputVecLength>& parameter_table() { return kTable; }
 
-    v(1) = t.lamprog0;
-    v(2) = t.tauprog0;
-    v(3) = t.taua_stat;
-    v(4) = t.taum_stat;
-    v(5) = t.tau3_stat;
-    v(6) = t.tau4_stat;
-    v(7) = t.taui_stat;
-    v(8) = t.tauw_stat;
-    v(9) = t.tau7_stat;
-    v(10) = t.tau8_stat;
-    v(11) = gap_of(t.taua, t.taua_stat);
-    v(12) = gap_of(t.taum, t.taum_stat);
-    v(13) = gap_of(t.tau3, t.tau3_stat);
-    v(14) = gap_of(t.tau4, t.tau4_stat);
-    v(15) = gap_of(t.taui, t.taui_stat);
-    v(16) = t.progtax == 0 ? gap_of(t.tauw, t.tauw_stat) : t.ptgap;
-    v(17) = 1 - t.tau7 / t.tau7_stat;
-    v(18) = std::fabs(t.tau8_stat) > 0.0001 ? 1 - t.tau8 / t.tau8_stat : t.taxgap(8);
-    v(19) = p.muu;
-    v(20) = p.mur;
-    v(21) = p.muf;
-    v(22) = p.nonhom == 1 ? p.abar : p.sigut;
-    v(23) = p.gammas;
-    v(24) = p.gammam;
-    v(25) = p.sigmar;
-    v(26) = p.sigmau;
-    v(27) = p.rho_r;
-    v(28) = p.rho_u;
-    v(29) = p.zs / g(2);
-    v(30) = p.zm / g(3);
-    v(31) = p.z / g(1);
-    v(32) = p.ivec_pair(1);
-    v(33) = p.ivec_pair(2);
-    for (int i = 1; i <= 3; ++i) v(33 + i) = p.infra.infrastructure(i);
-    for (int i = 1; i <= 9; ++i) v(36 + i) = p.ivec_nine(i);
-    v(46) = s.pr.ps;
-    v(47) = s.pr.pa;
-    v(48) = s.pr.w;
-    v(49) = s.pr.wf;
-    v(50) = s.pr.re;
-    v(51) = p.beta;
-    v(52) = s.pr.erate;
-    v(53) = p.eqv53;
-    v(54) = p.eqv54;
-    v(55) = p.trf.UTRANSF;
-    v(56) = p.eqv56;
-    v(57) = p.ivec_int57;
-    v(58) = t.progtax;
-    v(59) = p.beta;
-    v(60) = t.adjust_progtax;
-    v(61) = t.ProgtaxSig;
-    v(62) = t.progtaxmu;
-    v(63) = t.ProgTaxMean;
-    v(64) = s.cal.calimode;
-    v(65) = p.pub.ipub;
-    v(66) = p.pub.apub / g(2);
-    v(67) = p.pub.alppub;
-    v(68) = p.pub.zetapub;
-    v(69) = p.pub.deltapub;
-    v(70) = p.humanline;
-    v(71) = p.povfrac;
-    v(72) = p.nonhom;
-    v(73) = p.ivec73;
-    v(74) = p.food_elast;
-    v(75) = p.ivec75;
-    v(76) = p.ivec76;
-    v(77) = p.ifoodimp;
-    v(78) = p.pub.ipubm;
-    v(79) = p.pub.apubm / g(3);
-    v(80) = p.pub.alppubm;
-    v(81) = p.pub.zetapubm;
-    v(82) = p.pub.deltapubm;
-    v(83) = p.govsurp0;
-    v(84) = p.humaid0;
-    v(85) = p.ivec_int85;
-    v(86) = p.ivec86;
-    v(87) = p.ivec87;
-    v(88) = p.ivec88;
-    v(89) = p.trf.transfer_rate;
-    v(90) = p.ivec90;
-    v(91) = p.GovdebtToGDP;
-    v(92) = p.gshare_svc;
-    v(93) = o.KSHO;
-    v(94) = (o.PRO > 0 && g(3) != 0) ? o.APO / o.PRO / g(3) : o.APO;
-    v(95) = o.oilgovshare;
-    v(96) = o.RSO;
-    v(97) = o.OPO;
-    s.out.line() << "price of oil" << std::int32_t{98} << o.PRO;
-    v(98) = o.PRO;
-    v(99) = p.educ_cost_r;
-    v(100) = p.educ_cost_u;
-    v(101) = p.edupol_u;
-    v(102) = p.edupol_r;
-    v(103) = p.targagggini;
-    v(104) = p.targaggkshr;
-    v(105) = p.semiopen_economy;
-    s.out.line() << "tr_type,tr_phasein,tr_flat,tr_phaseout" << std::int32_t{p.trf.tr_type} << p.trf.tr_phasein
-                 << p.trf.tr_flat << p.trf.tr_phaseout;
-    v(106) = p.trf.tr_type;
-    v(107) = p.trf.tr_phasein;
-    v(108) = p.trf.tr_flat;
-    v(109) = p.trf.tr_phaseout;
-    v(110) = p.targettype;
-    v(111) = p.zcut_agro;
-    v(112) = p.lowz_cut;
+void decode_parameters(State& s) {
+    for (const auto& e : kTable) {
+        decode_position(s, e);
+        if (e.after_decode) e.after_decode(s);
+    }
+}
+
+void write_back_parameters(State& s) {
+    s.cal.input_vec.assign(kInputVecLength);
+    for (const auto& e : kTable) {
+        if (e.before_write_back) e.before_write_back(s);
+        s.cal.input_vec(e.pos) = written_back_value(s, e);
+    }
 }
 
 }  // namespace oilgem

@@ -13,7 +13,22 @@ namespace {
 
 // Slots whose target the model evaluation hits by an inner solve (root
 // search or update loop) rather than through the outer equation solver.
-constexpr std::array<int, 14> kInnerSolvedSlots = {4, 5, 16, 18, 19, 20, 21, 23, 24, 25, 26, 29, 34, 35};
+constexpr std::array<int, 14> kInnerSolvedSlots = {
+    slot::rural_gini,
+    slot::urban_gini,
+    slot::manufacturing,
+    slot::public_services,
+    slot::public_capital_profit,
+    slot::public_manufacturing,
+    slot::public_manufacturing_wages,
+    slot::aid,
+    slot::poverty_rate,
+    slot::food_imports,
+    slot::food_exports,
+    slot::formal_wage,
+    slot::aid_baseline,
+    slot::aid_recipients_baseline,
+};
 
 // Reads n flags, one per line, and rejects anything but 0 or 1: a flag is
 // summed to count the calibrated slots, so another value would corrupt the

@@ -24,10 +24,16 @@ void print_return_on_capital(State& s) {
     const double taui = p.tax.taui;
     const double w = s.pr.w;
 
-    const double rnow = (1 - taui) * p.zm * alpham * std::pow(n.agghm / n.aggkm, 0.63);
-    // Exponents 1/alpham and (1 - alpham)/alpham.
-    const double rstar = std::pow((1 - taui) * p.zm * alpham, 2.7027027027027026) *
-                             std::pow(1.7027027027027026 / w, 1.7027027027027026) -
+    const double rnow = (1 - taui) * p.zm * alpham * std::pow(n.agghm / n.aggkm, labour_share_m);
+    // The break-even net return alpham ((1 - taui) zm)^(1/alpham)
+    // ((1 - alpham)/w)^((1 - alpham)/alpham) - delta, with the powers of
+    // alpham spread over both factors. The exponents 1/alpham and
+    // (1 - alpham)/alpham, formed in doubles, are 2.7027027027027026 and
+    // 1.7027027027027026 bit for bit.
+    static_assert(1 / alpham == 2.7027027027027026 && labour_share_m / alpham == 1.7027027027027026);
+    const double labour_per_capital = labour_share_m / alpham;
+    const double rstar = std::pow((1 - taui) * p.zm * alpham, 1 / alpham) *
+                             std::pow(labour_per_capital / w, labour_per_capital) -
                          delta;
 
     s.out.line() << "GovdebtToGDP, govdebt, govdebt/output aggkm rnow,rstar" << p.GovdebtToGDP << g.govdebt
@@ -46,9 +52,9 @@ void food_trade(State& s) {
     const double pa = s.pr.pa;
     const double tau7 = p.tax.tau7;
 
-    if (s.cal.conds_alt(25) == 1 && p.ifoodimp == 1) {
+    if (s.cal.conds_alt(slot::food_imports) == 1 && p.ifoodimp == 1) {
         p.ivec75 = std::pow(pa, (p.food_elast + 1) / p.food_elast) *
-                   std::pow(s.cal.calidata(25) * n.output, -1 / p.food_elast) / (1 + tau7);
+                   std::pow(s.cal.calidata(slot::food_imports) * n.output, -1 / p.food_elast) / (1 + tau7);
     }
     n.food_exports = 0;
     if (p.ifoodimp == 1) {

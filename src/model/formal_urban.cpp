@@ -145,7 +145,10 @@ void manufacturing_share_loop(State& s) {
     double zmrate = 0.0;
     // The target share of formal output: private manufacturing plus the
     // public enterprises whose output shares are targeted.
-    const double shrformal = cd(16) + static_cast<double>(ca(18)) * cd(18) + static_cast<double>(ca(20)) * cd(20);
+    const double manu_share = cd(slot::manufacturing);
+    const double shrformal =
+        manu_share + static_cast<double>(ca(slot::public_services)) * cd(slot::public_services) +
+        static_cast<double>(ca(slot::public_manufacturing)) * cd(slot::public_manufacturing);
 
     while ((std::fabs(zmrate) > 1e-5 && b.iterzm <= 1000) || b.iterzm <= 1) {
         b.iterzm = b.iterzm + 1;
@@ -156,7 +159,7 @@ void manufacturing_share_loop(State& s) {
 
         const double gdpproj = privoutput / (1.0 - shrformal);
         const double y3 = (b.Yi(3) > 1e-5) ? b.Yi(3) : 1e-5;  // a NaN output counts as below 1e-5
-        const double manugap = (cd(16) * privoutput / (1.0 - shrformal) - y3) / gdpproj;
+        const double manugap = (manu_share * privoutput / (1.0 - shrformal) - y3) / gdpproj;
         // Damped step of at most 50% (a NaN gap takes the upper clamp).
         const double capped = (manugap < 0.5) ? manugap : 0.5;
         zmrate = (capped > -0.5) ? capped : -0.5;
@@ -174,8 +177,8 @@ void manufacturing_share_loop(State& s) {
 
 void formal_urban_block(State& s) {
     set_formal_inputs(s);
-    s.out.line() << "conds alt 16" << std::int32_t{s.cal.conds_alt(16)} << s.cal.calidata(16);
-    if (s.cal.conds_alt(16) == 1 && s.fb.L1 > 0.001) {
+    s.out.line() << "conds alt 16" << std::int32_t{s.cal.conds_alt(slot::manufacturing)} << s.cal.calidata(slot::manufacturing);
+    if (s.cal.conds_alt(slot::manufacturing) == 1 && s.fb.L1 > 0.001) {
         manufacturing_share_loop(s);
     } else {
         print_single_call_inputs(s);
@@ -183,7 +186,7 @@ void formal_urban_block(State& s) {
         print_single_call_outputs(s);
     }
     // The urban wage follows the reference sector's break-even wage.
-    if (s.cal.conds_alt(29) == 1) s.pr.w = s.fb.Wstar1;
+    if (s.cal.conds_alt(slot::formal_wage) == 1) s.pr.w = s.fb.Wstar1;
     copy_block_results(s);
 }
 

@@ -100,7 +100,7 @@ IndustryValues industry_values(const State& s) {
     const auto& p = s.par;
     const double food_price = (1 + p.tax.taua) * s.pr.pa;
     return {food_price * p.mur * s.stat.ya_inf,
-            (1 + p.tax.taua) * s.pr.pa * p.muf * p.za * std::pow(s.agg.agglaf, 0.63),
+            (1 + p.tax.taua) * s.pr.pa * p.muf * p.za * std::pow(s.agg.agglaf, farm_labour_share),
             (1 + p.tax.taui) * s.pool.commodity_exports,
             s.pr.ps * p.muu * s.stat.aggsvcu,
             (1 + p.tax.taum) * s.nat.manufacture,

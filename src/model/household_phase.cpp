@@ -153,7 +153,7 @@ void household_phase(State& s) {
     // Food output: the rural workers' own farms and the large farms' food
     // technology; private output before the oil sector adds its own.
     pool.commodity_exports = a.ycom_f;
-    pool.ya_total = mur * s.stat.ya_inf + muf * s.par.za * std::pow(a.agglaf, 0.63);
+    pool.ya_total = mur * s.stat.ya_inf + muf * s.par.za * std::pow(a.agglaf, farm_labour_share);
     pool.privoutput = s.pr.pa * pool.ya_total + a.ycom_f + s.pr.ps * muu * s.stat.aggsvcu;
 }
 

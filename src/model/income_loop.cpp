@@ -48,7 +48,7 @@ int progressive_tax_loop(State& s, int max_passes) {
     taxset& t = s.par.tax;
     // The single-precision stopping threshold 1e-6, compared in double.
     const double tol = static_cast<double>(1e-6f);
-    const bool searches = s.cal.conds_alt(4) + s.cal.conds_alt(5) > 0;
+    const bool searches = s.cal.conds_alt(slot::rural_gini) + s.cal.conds_alt(slot::urban_gini) > 0;
     auto gini_gap = [&s](double sig) { return incprocess(s, sig); };
 
     int pass = 0;

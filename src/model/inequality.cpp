@@ -112,7 +112,7 @@ double humaidf(State& s, const double& h) {
         aid(1) = gap + w * t(c, 2) * (h - t(c, 1));
         aid(2) = recipients + w * t(c, 2);
     }
-    return aid(1) / s.nat.output - s.cal.calidata(23);
+    return aid(1) / s.nat.output - s.cal.calidata(slot::aid);
 }
 
 double povdepthf(State& s, const double& z) {
@@ -213,7 +213,7 @@ void capital_shares(State& s) {
 
 void humanitarian_aid(State& s) {
     const Mat& fca = s.pool.aggfca;
-    const std::int32_t solve_here = s.cal.conds_alt(23);
+    const std::int32_t solve_here = s.cal.conds_alt(slot::aid);
     s.out.line() << "conds_alt(23)" << solve_here;
     s.out.line() << "HUMANLINE" << s.par.humanline;
     s.out.line() << "aggfca1" << leading_column(fca, 1, 10);
@@ -239,11 +239,11 @@ void consumption_ginis(State& s) {
 }
 
 void poverty_line(State& s) {
-    const std::int32_t solve_here = s.cal.conds_alt(24);
+    const std::int32_t solve_here = s.cal.conds_alt(slot::poverty_rate);
     s.out.line() << "the conds alt 24 are" << solve_here;
     if (solve_here == 1) {
-        s.ineq.povrate_targ = s.cal.calidata(24);
-        s.out.line() << "calidata 24 are" << s.cal.calidata(24);
+        s.ineq.povrate_targ = s.cal.calidata(slot::poverty_rate);
+        s.out.line() << "calidata 24 are" << s.cal.calidata(slot::poverty_rate);
         auto residual = [&s](const double& z) { return povratef(s, z); };
 
         // A wide search first, then a tight one around its root.

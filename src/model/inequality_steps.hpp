@@ -19,7 +19,7 @@ double povratef(State& s, const double& z);
 
 // Food per household needed to lift everyone's food consumption to the line
 // h, and the mass of households that receive it: sets s.stat.humaidurb(1..2)
-// and returns humaidurb(1) / output - calidata(23). Prints nothing.
+// and returns humaidurb(1) / output less the aid target. Prints nothing.
 double humaidf(State& s, const double& h);
 
 // Poverty depth (z - E[food | below z]) / z at the food line z; 0, with

@@ -80,7 +80,7 @@ void print_always_lines(State& s) {
 
 // Residual of each calibrated slot: target minus moment, scaled by the
 // clamping penalty; a NaN moment gives target + 10000 x. The slots of the
-// inner solves (23-29) print their values and subtract the excess of the
+// inner solves (aid to formal wage) print their values and subtract the excess of the
 // mapped value over the caller's.
 void form_residuals(State& s, const Vec& xcopy, const double* x, double* fvec) {
     const auto& c = s.cal;
@@ -92,7 +92,7 @@ void form_residuals(State& s, const Vec& xcopy, const double* x, double* fvec) {
         } else {
             f = c.calidata(j) + 10000 * x[i - 1];
         }
-        if (j >= 23 && j <= 29) {
+        if (j >= slot::aid && j <= slot::formal_wage) {
             s.out.line() << kDashes35;
             s.out.line() << kDashes35;
             s.out.line() << "X(i)" << xcopy(i);
@@ -109,8 +109,8 @@ void form_residuals(State& s, const Vec& xcopy, const double* x, double* fvec) {
 void print_closing_lines(State& s, const Vec& xcopy, int n, const double* fvec) {
     const auto& c = s.cal;
     s.out.line() << kDashes47;
-    s.out.line() << "CALIDATA(25 27)" << c.calidata(25) << c.calidata(27);
-    s.out.line() << "CALIMODEL(25 27)" << c.calimodel(25) << c.calimodel(27);
+    s.out.line() << "CALIDATA(25 27)" << c.calidata(slot::food_imports) << c.calidata(slot::services_market);
+    s.out.line() << "CALIMODEL(25 27)" << c.calimodel(slot::food_imports) << c.calimodel(slot::services_market);
     if (c.ncal > 0) {
         s.out.line() << "X" << xcopy.raw();
         s.out.line() << "HERE IS THE NEW FVEC" << std::vector<double>(fvec, fvec + n);

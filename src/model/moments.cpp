@@ -39,46 +39,47 @@ void target_moments(State& s) {
     const auto& in = s.ineq;
     const double output = n.output;
 
-    m(1) = (in.lowca / in.meanca) / (in.foodXconsab / in.consXab);
-    m(2) = pr.ps * n.PrivateDemand / n.personal_cons;
-    m(3) = (1 + t.taum) * n.aggcm / n.personal_cons;
-    m(4) = p.targagggini == 1 ? in.GINITOTCE : s.pool.giniyr;
-    m(5) = p.targagggini == 1 ? in.GINITOTCE : s.pool.giniyu;
-    m(6) = p.targaggkshr == 1 ? in.SHRK90 : st.shr90r;
-    m(7) = p.targaggkshr == 1 ? in.SHRK90 : st.shrk90u;
-    m(8) = (n.capform - g.govinv) / output;
-    m(9) = t.taua * pr.pa * (p.muu * a.aggcau + p.mur * a.aggcar + p.muf * a.aggcaf) / output;
-    m(10) = t.taum * (p.muu * a.aggcmu + p.mur * a.aggcmr + p.muf * a.aggcmf + g.govcons) / output;
-    m(11) = p.muf * s.pool.tax1 / output;
-    m(12) = p.muf * s.pool.tax2 / output;
-    m(13) = t.taui * n.manufacture / output;
-    m(14) = g.personaltax / output;
-    m(15) = pr.ps * p.muu * st.aggsvcu / output;
-    m(16) = n.manufacture / output;
-    m(17) = s.pool.commodity_exports / output;
-    m(18) = pr.ps * g.SupplyGov / output;
-    m(19) = pubkprofit(s, p.pub.alppub);
-    m(20) = g.ypub_manu / output;
-    m(21) = pr.w * g.hpub_manu / output;
-    m(22) = p.oil.YSTARO / output;
-    m(23) = st.humaidurb(1) / output;
-    m(24) = in.povrate;
+    m(slot::poor_food_share) = (in.lowca / in.meanca) / (in.foodXconsab / in.consXab);
+    m(slot::services_share) = pr.ps * n.PrivateDemand / n.personal_cons;
+    m(slot::manufactures_share) = (1 + t.taum) * n.aggcm / n.personal_cons;
+    m(slot::rural_gini) = p.targagggini == 1 ? in.GINITOTCE : s.pool.giniyr;
+    m(slot::urban_gini) = p.targagggini == 1 ? in.GINITOTCE : s.pool.giniyu;
+    m(slot::rural_capital_share) = p.targaggkshr == 1 ? in.SHRK90 : st.shr90r;
+    m(slot::urban_capital_share) = p.targaggkshr == 1 ? in.SHRK90 : st.shrk90u;
+    m(slot::private_investment) = (n.capform - g.govinv) / output;
+    m(slot::food_vat) = t.taua * pr.pa * (p.muu * a.aggcau + p.mur * a.aggcar + p.muf * a.aggcaf) / output;
+    m(slot::manufactures_vat) =
+        t.taum * (p.muu * a.aggcmu + p.mur * a.aggcmr + p.muf * a.aggcmf + g.govcons) / output;
+    m(slot::farm_food_tax) = p.muf * s.pool.tax1 / output;
+    m(slot::farm_export_tax) = p.muf * s.pool.tax2 / output;
+    m(slot::manufacturing_tax) = t.taui * n.manufacture / output;
+    m(slot::personal_tax) = g.personaltax / output;
+    m(slot::informal_services) = pr.ps * p.muu * st.aggsvcu / output;
+    m(slot::manufacturing) = n.manufacture / output;
+    m(slot::commodity_exports) = s.pool.commodity_exports / output;
+    m(slot::public_services) = pr.ps * g.SupplyGov / output;
+    m(slot::public_capital_profit) = pubkprofit(s, p.pub.alppub);
+    m(slot::public_manufacturing) = g.ypub_manu / output;
+    m(slot::public_manufacturing_wages) = pr.w * g.hpub_manu / output;
+    m(slot::oil) = p.oil.YSTARO / output;
+    m(slot::aid) = st.humaidurb(1) / output;
+    m(slot::poverty_rate) = in.povrate;
     s.out.line() << "povrateaab in the calimodel" << in.povrate;
-    m(25) = n.food_imports * pr.pa / output;
-    m(26) = n.food_exports * pr.pa / output;
+    m(slot::food_imports) = n.food_imports * pr.pa / output;
+    m(slot::food_exports) = n.food_exports * pr.pa / output;
 
     const double demand_govt = government_service_demand(s);
     const double supply_informal = informal_service_supply(s);
     const double demand = n.PrivateDemand + demand_govt;
     const double supply = supply_informal + g.SupplyGov;
-    m(27) = (demand - supply) / (demand + supply);
+    m(slot::services_market) = (demand - supply) / (demand + supply);
     s.out.line() << "service market";
     s.out.line() << "PrivateDemand,DemandGovt,SupplyInformal,SupplyGov";
     s.out.line() << n.PrivateDemand << demand_govt << supply_informal << g.SupplyGov;
 
     const double food_demand = n.aggca + n.food_exports;
-    m(28) = (food_demand - s.pool.ya_total - n.food_imports) /
-            (food_demand + s.pool.ya_total + n.food_imports);
+    m(slot::food_market) =
+        (food_demand - s.pool.ya_total - n.food_imports) / (food_demand + s.pool.ya_total + n.food_imports);
 }
 
 // The formal wage gap (29), the rural labour market (30) and the capital
@@ -91,14 +92,14 @@ void factor_market_moments(State& s) {
     const auto& a = s.agg;
 
     if (p.ivec_int85 == 1) {
-        m(29) = -1.0;
+        m(slot::formal_wage) = -1.0;
     } else {
         s.out.line() << "formal labor supply and demand components";
         s.out.line() << "agghm (manufacturing)" << n.agghm;
         s.out.line() << "hpub (public service)" << s.gov.hpub_svc;
         s.out.line() << "hpub (public manufacture)" << s.gov.hpub_manu;
         s.out.line() << "muu*aggeubar" << p.muu * s.stat.aggeubar;
-        m(29) = (s.pr.w - s.fb.Wstar1) / s.fb.Wstar1;
+        m(slot::formal_wage) = (s.pr.w - s.fb.Wstar1) / s.fb.Wstar1;
     }
 
     // Rural labour: demand of the large farms' two activities and of oil
@@ -111,9 +112,10 @@ void factor_market_moments(State& s) {
         // Wage-floor form: excess supply is not penalised as such, but a
         // rural wage more than the fraction ivec86 below wimplied is.
         s.nat.exsuplr = positive_part(-d);
-        m(30) = d + s.nat.exsuplr + oil.LSTARO - 10000 * positive_part(p.wimplied * (1 - p.ivec86) - s.pr.wf);
+        m(slot::rural_labour_market) =
+            d + s.nat.exsuplr + oil.LSTARO - 10000 * positive_part(p.wimplied * (1 - p.ivec86) - s.pr.wf);
     } else {
-        m(30) = d;
+        m(slot::rural_labour_market) = d;
     }
 
     // Capital: private manufacturing capital and the government debt
@@ -122,8 +124,8 @@ void factor_market_moments(State& s) {
     const double owned = p.muu * a.aggkpu;
     const double capital =
         (n.aggkm + govdebt - owned - p.mur * a.aggkpr) / (n.aggkm + govdebt + owned + p.mur * a.aggkpr);
-    m(31) = p.semiopen_economy == 0 ? capital : 0.0;
-    m(32) = capital;
+    m(slot::closed_capital_market) = p.semiopen_economy == 0 ? capital : 0.0;
+    m(slot::capital_market) = capital;
 }
 
 // The trade table: the balance of importable and exportable items, each
@@ -164,7 +166,7 @@ void current_account(State& s) {
     s.out.line() << "total        :" << imports + exports;
 
     s.nat.curacct = imports + exports;
-    s.cal.calimodel(33) = s.nat.curacct / n.output;
+    s.cal.calimodel(slot::current_account) = s.nat.curacct / n.output;
 }
 
 // Aid and the chosen fiscal ratio against their baselines (34 to 37).
@@ -172,8 +174,8 @@ void baseline_moments(State& s) {
     Vec& m = s.cal.calimodel;
     const auto& p = s.par;
     const double output = s.nat.output;
-    m(34) = s.stat.humaidurb(1) / output - p.humaid0;
-    m(35) = s.stat.humaidurb(2) / output - p.humaid0;
+    m(slot::aid_baseline) = s.stat.humaidurb(1) / output - p.humaid0;
+    m(slot::aid_recipients_baseline) = s.stat.humaidurb(2) / output - p.humaid0;
 
     // The fiscal ratio that targettype names; any other value leaves both
     // moments as they were.
@@ -189,8 +191,8 @@ void baseline_moments(State& s) {
     } else {
         return;
     }
-    m(36) = ratio;
-    m(37) = ratio;
+    m(slot::fiscal_ratio) = ratio;
+    m(slot::fiscal_ratio_twin) = ratio;
 }
 
 }  // namespace

@@ -48,14 +48,15 @@ void public_service_closed_forms(State& s) {
     // auxb^(1/alppub) is the labour one unit of public-service capital
     // employs at w; formed with apub as it stands on entry.
     const double auxb = (1.0 - p.alppub) * ps * p.apub / w;
-    if (s.cal.conds_alt(18) == 1) {
+    if (s.cal.conds_alt(slot::public_services) == 1) {
         const double Kp_output_ratio = p.zetapub / p.deltapub;  // capital per unit of the block's output
-        p.apub = std::pow(cd(18) / Kp_output_ratio, p.alppub) * (1.0 / ps)
+        p.apub = std::pow(cd(slot::public_services) / Kp_output_ratio, p.alppub) * (1.0 / ps)
                  * std::pow(w / (1.0 - p.alppub), 1.0 - p.alppub);
-        s.out.line() << "calidata(18) Kp_output_ratio apub pm" << cd(18) << Kp_output_ratio << p.apub << pm;
+        s.out.line() << "calidata(18) Kp_output_ratio apub pm" << cd(slot::public_services) << Kp_output_ratio
+                     << p.apub << pm;
     }
-    if (s.cal.conds_alt(19) == 1) {
-        p.zetapub = cd(19) * p.deltapub / (ps * p.apub * std::pow(auxb, (1.0 - p.alppub) / p.alppub));
+    if (s.cal.conds_alt(slot::public_capital_profit) == 1) {
+        p.zetapub = cd(slot::public_capital_profit) * p.deltapub / (ps * p.apub * std::pow(auxb, (1.0 - p.alppub) / p.alppub));
     }
 }
 
@@ -64,9 +65,11 @@ void public_service_closed_forms(State& s) {
 void public_manufacturing_closed_forms(State& s) {
     pubset& p = s.par.pub;
     const Vec& cd = s.cal.calidata;
-    if (s.cal.conds_alt(21) == 1) p.alppubm = 1.0 - cd(21) / cd(20);
-    if (s.cal.conds_alt(20) == 1) {
-        p.apubm = std::pow(cd(20) * p.deltapubm / p.zetapubm, p.alppubm)
+    if (s.cal.conds_alt(slot::public_manufacturing_wages) == 1) {
+        p.alppubm = 1.0 - cd(slot::public_manufacturing_wages) / cd(slot::public_manufacturing);
+    }
+    if (s.cal.conds_alt(slot::public_manufacturing) == 1) {
+        p.apubm = std::pow(cd(slot::public_manufacturing) * p.deltapubm / p.zetapubm, p.alppubm)
                   * std::pow((1.0 - p.alppubm) / s.pr.w, p.alppubm - 1.0);
     }
 }
@@ -86,7 +89,7 @@ void oil_and_public_sectors(State& s) {
 double pubkprofit(State& s, double alpin) {
     const pubset& p = s.par.pub;
     const double ps = s.pr.ps, w = s.pr.w;
-    const double target = s.cal.calidata(19);
+    const double target = s.cal.calidata(slot::public_capital_profit);
     const double auxb = (1.0 - alpin) * ps * p.apub / w;
     const double profit_k = ps * p.apub * std::pow(auxb, (1.0 - alpin) / alpin) - w * std::pow(auxb, 1.0 / alpin)
                             - p.deltapub;

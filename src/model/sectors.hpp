@@ -19,7 +19,7 @@ void formal_urban_block(State& s);
 void oil_summary_lines(State& s);
 
 // Residual of the net profit of one unit of public-service capital with
-// capital share alpin: target calidata(19) less the value of its output,
+// capital share alpin: its target less the value of its output,
 // net of the wage bill of the labour it employs at w and of depreciation.
 // Prints one line; changes no shared field.
 double pubkprofit(State& s, double alpin);
@@ -43,7 +43,8 @@ void formal_urban(double Y0, double L1, const Vec& Ai, const Vec& ALPi, const Ve
 void oil_sector(State& s);
 
 // The public enterprises' closed forms (apub, zetapub, alppubm, apubm) for
-// the slots 18-21 solved inside the model.
+// the slots of their output, capital and wage-bill targets solved inside the
+// model.
 void public_enterprise_closed_forms(State& s);
 
 // The block's inputs from the current parameters, prices and urban labour.

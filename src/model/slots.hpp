@@ -6,13 +6,12 @@
 
 namespace oilgem {
 
-constexpr int kNumSlots = 37;
-
 // Lower and upper bounds of each slot's parameter (unit-interval mode).
 void set_slot_bounds(calibvecs& c);
 
-// True when slot j has a parameter under the current switches (slot 1 needs
-// nonhom 0 or 1, slot 14 progtax 0 or 1; slot 29 has none).
+// True when slot j has a parameter under the current switches (the food-share
+// slot needs nonhom 0 or 1, the personal-tax slot progtax 0 or 1; the
+// formal-wage slot has none).
 bool slot_has_parameter(const State& s, int j);
 
 // The parameter that slot j moves (the effective, scaled field): the

@@ -1,9 +1,12 @@
 // The narrative statistical report: a fixed walk from the households
 // (population, market time, incomes, shocks, saving, poverty and aid, prices
 // and expenditure shares) to the government (revenue, spending) and a few
-// national-accounts checks. Every statement is one free-form record whose
-// values are computed from the shared records when it is printed; the
-// narrative changes nothing but the console.
+// national-accounts checks. Every statement is one free-form record. A value
+// that the statistics vector or the model moments already hold is read
+// from there (the vector as the report has just filled it, before its
+// clean-up, so a NaN prints as NaN); the others are computed from the
+// shared records when they are printed. The narrative changes nothing but
+// the console.
 #include "report/narrative.hpp"
 
 #include <cmath>
@@ -15,18 +18,9 @@ namespace oilgem {
 
 namespace {
 
-using narrative::own_labour;
-using narrative::pooled_mean;
-using narrative::pooled_sd;
 using narrative::revenue_without_oil;
-using narrative::rural_market_labour;
 using narrative::state_corr;
-using narrative::state_max;
-using narrative::state_mean;
-using narrative::state_min;
 using narrative::state_sd;
-using narrative::total_income;
-using narrative::urban_market_labour;
 
 // Printed where the narrative names a quantity the model does not compute.
 constexpr std::int32_t kNotComputed32 = -1;
@@ -36,7 +30,7 @@ constexpr std::int64_t kNotComputed64 = -1;
 void households_and_shocks(State& s, int n) {
     const modparams& par = s.par;
     const incproc& c = s.inc;
-    const stateinc& y = s.sinc;
+    const Vec& st = s.rep.allstats;
     switch (n) {
     case 1:
         s.out.line()
@@ -53,37 +47,33 @@ void households_and_shocks(State& s, int n) {
             << "of the total household population, respectively.";
         break;
     case 2:
-        s.out.line() << "In this scenario, rural and urban workhoulds work an average of" << state_mean(c.lmr, c.pir) << " "
-                     << state_mean(c.lmu, c.piu) << " percent of their time in the market, respectively";
+        s.out.line() << "In this scenario, rural and urban workhoulds work an average of" << st(57) << " " << st(58)
+                     << " percent of their time in the market, respectively";
         break;
     case 3:
         s.out.line() << "The standard deviation of market time for these households is" << state_sd(c.lmr, c.pir) << " "
                      << state_sd(c.lmu, c.piu) << "respectively";
         break;
     case 4:
-        s.out.line() << "The avg and sd of total income across all workholds is" << s.istats.meanyt << std::sqrt(s.istats.varyt);
+        s.out.line() << "The avg and sd of total income across all workholds is" << st(59) << st(60);
         break;
     case 5:
-        s.out.line() << "The avg and sd of nonmarket income across all workholds is"
-                     << pooled_mean(y.yothu, c.piu, par.muu, y.yothr, c.pir, par.mur)
-                     << pooled_sd(y.yothu, c.piu, par.muu, y.yothr, c.pir, par.mur);
+        s.out.line() << "The avg and sd of nonmarket income across all workholds is" << st(61) << st(62);
         break;
     case 6:
-        s.out.line() << "The avg and sd of market income across all workholds is"
-                     << pooled_mean(y.ymktu, c.piu, par.muu, y.ymktr, c.pir, par.mur)
-                     << pooled_sd(y.ymktu, c.piu, par.muu, y.ymktr, c.pir, par.mur);
+        s.out.line() << "The avg and sd of market income across all workholds is" << st(63) << st(64);
         break;
     case 7: {
         // Rural first, then urban, then the urban-to-rural ratio.
-        const double rural = state_mean(y.yothr, c.pir);
-        const double urban = state_mean(y.yothu, c.piu);
+        const double rural = st(66);
+        const double urban = st(65);
         s.out.line() << "The avg income of rural and urban workhoulds in smallfarming and smallservices (plus transfers)" << rural
                      << " and " << urban << "with a ratio of " << urban / rural;
         break;
     }
     case 8: {
-        const double rural = state_mean(y.ymktr, c.pir);
-        const double urban = state_mean(y.ymktu, c.piu);
+        const double rural = st(69);
+        const double urban = st(68);
         s.out.line() << "The avg income of rural and urban workhoulds from market work is" << rural << " and " << urban
                      << "with a ratio of " << urban / rural;
         break;
@@ -94,19 +84,17 @@ void households_and_shocks(State& s, int n) {
     case 10:
         // The shocks' autocorrelation is not computed.
         s.out.line() << "The min, max, mean, SD and autocorrelation of the smallfarming shocks faced by rural workhoulds is"
-                     << state_min(c.xzptsr) << state_max(c.xzptsr) << state_mean(c.xzptsr, c.pir) << state_sd(c.xzptsr, c.pir)
-                     << kNotComputed64 << kNotComputed64;
+                     << st(70) << st(71) << st(72) << st(73) << kNotComputed64 << kNotComputed64;
         break;
     case 11:
-        s.out.line() << "The correlation of the smallfarming shocks and the total income of rural workhoulds is"
-                     << state_corr(c.xzptsr, total_income(y.ymktr, y.yothr), c.pir);
+        s.out.line() << "The correlation of the smallfarming shocks and the total income of rural workhoulds is" << st(74);
         break;
     case 12:
         s.out.line() << "For urban workhoulds, productivity in smallservices and market work are both affected by shocks.";
         break;
     case 13:
-        s.out.line() << "The urban workhoulds min max avg and sd of the shocks to urban market productivity are"
-                     << state_min(c.xzptsu) << state_max(c.xzptsu) << state_mean(c.xzptsu, c.piu) << state_sd(c.xzptsu, c.piu);
+        s.out.line() << "The urban workhoulds min max avg and sd of the shocks to urban market productivity are" << st(75)
+                     << st(76) << st(77) << st(78);
         break;
     case 14:
         s.out.line() << "The correlation of smallservice and market shocks is" << state_corr(c.xzptsu, c.xzptsue, c.piu);
@@ -115,12 +103,10 @@ void households_and_shocks(State& s, int n) {
         s.out.line() << "This follows from the fact that the shocks are assumed to be monotone functions of an underlying random variable.";
         break;
     case 16:
-        s.out.line() << "Fur urban workholds correlation of shocks to smallservice and total income is"
-                     << state_corr(c.xzptsue, total_income(y.ymktu, y.yothu), c.piu);
+        s.out.line() << "Fur urban workholds correlation of shocks to smallservice and total income is" << st(79);
         break;
     case 17:
-        s.out.line() << "For urban workholds correlation of shocks to marketwork and total income is"
-                     << state_corr(c.xzptsu, total_income(y.ymktu, y.yothu), c.piu);
+        s.out.line() << "For urban workholds correlation of shocks to marketwork and total income is" << st(80);
         break;
     default:
         break;
@@ -129,7 +115,6 @@ void households_and_shocks(State& s, int n) {
 
 // Statements 18-26: saving rates.
 void saving(State& s, int n) {
-    const hhagg& a = s.agg;
     const hhstat& h = s.stat;
     switch (n) {
     case 18:
@@ -140,7 +125,8 @@ void saving(State& s, int n) {
         break;
     case 20:
         // Next-period assets over cash on hand, per household of the type.
-        s.out.line() << "The aggregate saving rate for rural and urban worhkholds are" << a.aggkpr / h.meanxr << a.aggkpu / h.meanxu;
+        s.out.line() << "The aggregate saving rate for rural and urban worhkholds are" << s.rep.allstats(81)
+                     << s.rep.allstats(82);
         break;
     case 21:
         s.out.line() << "The average and sd of individual saving rate for rural workholds is" << h.savmeanr << h.srater_sd;
@@ -185,7 +171,7 @@ void poverty_and_aid(State& s, int n) {
         // No aid reaches rural workers: their pair stays (0, 0) and the cost
         // per household prints as 0/0.
         s.out.line() << "Among rural households, a share " << h.humaidrur(1) << " receives humanitarian aid, with total cost "
-                     << h.humaidrur(2) * par.mur << " and cost " << h.humaidrur(2) / h.humaidrur(1) << " per household.";
+                     << h.humaidrur(2) * par.mur << " and cost " << s.rep.allstats(98) << " per household.";
         break;
     case 31:
         s.out.line() << "Among urban households, a share " << h.humaidurb(1) << " receives humanitarian aid, with total cost "
@@ -225,24 +211,14 @@ void prices_and_food(State& s, int n) {
 
 // Statements 38-48: taxes and government revenue.
 void taxes_and_revenue(State& s, int n) {
-    const modparams& par = s.par;
-    const taxset& t = s.par.tax;
-    const hhagg& a = s.agg;
-    const govacc& g = s.gov;
-    const double pa = s.pr.pa;
-    const double output = s.nat.output;
-    const double revenue = revenue_without_oil(g);
+    const Vec& st = s.rep.allstats;
     switch (n) {
     case 38:
         // VAT and labour tax paid by worker households, share of revenue.
-        s.out.line() << "The share of fiscal revenue paid by workholds is"
-                     << (t.taua * pa * (par.muu * a.aggcau + par.mur * a.aggcar) + t.taum * (par.muu * a.aggcmu + par.mur * a.aggcmr) +
-                         g.personaltax) /
-                            revenue;
+        s.out.line() << "The share of fiscal revenue paid by workholds is" << st(110);
         break;
     case 39:
-        s.out.line() << "The tax revenue paid by rural and urban workholds is" << par.mur * s.stat.progtaxr / revenue
-                     << par.muu * s.stat.progtaxu / revenue;
+        s.out.line() << "The tax revenue paid by rural and urban workholds is" << st(111) << st(112);
         break;
     case 40:
         s.out.line() << "The average tax burden of rural and urban workholds, as a share of their end-of-period wealth, is" << kNotComputed32;
@@ -254,31 +230,29 @@ void taxes_and_revenue(State& s, int n) {
         s.out.line() << "We now look at the efficiency with which the taxes are collected. This follows from the parameterization chosen:";
         break;
     case 43:
-        s.out.line() << "Under these instruments, total government revenue as a share of GDP is equal to" << revenue / output;
+        s.out.line() << "Under these instruments, total government revenue as a share of GDP is equal to"
+                     << revenue_without_oil(s.gov) / s.nat.output;
         break;
     case 44:
-        s.out.line() << "The breakdown of revenue by households and firms is" << (g.vattax0 + g.personaltax) / output
-                     << g.businesstax / output;
+        s.out.line() << "The breakdown of revenue by households and firms is" << st(113) << st(114);
         break;
     case 45:
-        s.out.line() << "VAT revenue as a share of GDP is" << g.vattax0 / output;
+        s.out.line() << "VAT revenue as a share of GDP is" << st(21);
         break;
     case 46:
         s.out.line() << "The breakdown of public revenue from households can be broken down by urban, rural VAT"
-                     << (t.taua * pa * par.muu * a.aggcau + t.taum * par.mur * a.aggcmr + t.taum * par.muf * a.aggcmf +
-                         t.taua * pa * par.muf * a.aggcaf) /
-                            output
-                     << (t.taua * pa * par.mur * a.aggcar + t.taum * par.muu * a.aggcmu) / output;
+                     << st(115) << st(116);
         break;
     case 47:
         s.out.line() << "The breakdown of public revenue from households can be broken down by agricultural and manufacturing VAT"
-                     << t.taua * pa * (par.muu * a.aggcau + par.mur * a.aggcar + par.muf * a.aggcaf) / output
-                     << t.taum * (par.muu * a.aggcmu + par.mur * a.aggcmr + par.muf * a.aggcmf) / output;
+                     << st(118) << st(119);
         break;
     case 48:
-        // The large farms' two activities are not told apart here.
+        // The large farms' two activities are not told apart here; the
+        // manufacturing business tax over output is the model's moment.
         s.out.line() << "The breakdown of public revenue from firms consists of corporate revenue taxes and can be broken down by sector: LargeFarmsFood, LargeFarmExports, Manufacturing"
-                     << par.muf * a.aggtf / output << kNotComputed32 << t.taui * s.nat.manufacture / output;
+                     << s.par.muf * s.agg.aggtf / s.nat.output << kNotComputed32
+                     << s.cal.calimodel(slot::manufacturing_tax);
         break;
     default:
         break;
@@ -287,18 +261,18 @@ void taxes_and_revenue(State& s, int n) {
 
 // Statements 49-60: effective labour, tax rates by state and Ginis.
 void labour_taxes_and_ginis(State& s, int n) {
-    const incproc& c = s.inc;
     const stateinc& y = s.sinc;
+    const Vec& st = s.rep.allstats;
     switch (n) {
     case 49:
         s.out.line() << "labor in the market, labor at home";
         break;
     case 50:
         // Effective labour per worker, in the market and at home.
-        s.out.line() << "rural" << rural_market_labour(c) << own_labour(c.lmr, c.xzptsr, c.pir);
+        s.out.line() << "rural" << st(136) << st(137);
         break;
     case 51:
-        s.out.line() << "urban" << urban_market_labour(c) << own_labour(c.lmu, c.xzptsu, c.piu);
+        s.out.line() << "urban" << st(138) << st(139);
         break;
     case 52:
         s.out.line() << "average tax by skill level Urban";
@@ -352,7 +326,7 @@ void spending_and_accounts(State& s, int n) {
         break;
     case 63:
         s.out.line() << "Transfers to farmtrepreneurs, rural workholds and urban workholds, as a share of GDP, equal"
-                     << par.muf * a.trfavg / output << par.mur * a.aggtrr / output << par.muu * a.aggtru / output;
+                     << s.rep.allstats(146) << s.rep.allstats(147) << s.rep.allstats(148);
         break;
     case 64:
         s.out.line() << "Spending in rural and urban infrastructure investment as a share of GDP equals";

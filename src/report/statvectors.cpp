@@ -32,12 +32,14 @@ double public_investment_share(const State& s) {
 
 // Private manufacturing capital at which the after-tax marginal product of
 // capital equals re + delta, given its labour agghm:
-// (1 - taui) zm 0.37 K^(-0.63) agghm^0.63 = re + 0.06, solved for K
-// (the exponent is the double nearest -1/0.63).
+// (1 - taui) zm alpham K^(-0.63) agghm^0.63 = re + delta, solved for K,
+// 0.63 being the labour share 1 - alpham (the exponent -1/0.63 is the
+// double -1.5873015873015872).
 double break_even_manufacturing_capital(const State& s) {
-    const double lhs = (s.pr.re + 0.06) * std::pow(s.nat.agghm, -0.63);
-    const double mpk = (1 - s.par.tax.taui) * s.par.zm * 0.37;
-    return std::pow(lhs / mpk, -1.5873015873015872);
+    static_assert(-1 / labour_share_m == -1.5873015873015872);
+    const double lhs = (s.pr.re + delta) * std::pow(s.nat.agghm, -labour_share_m);
+    const double mpk = (1 - s.par.tax.taui) * s.par.zm * alpham;
+    return std::pow(lhs / mpk, -1 / labour_share_m);
 }
 
 // Rural over urban mean market income.
@@ -68,14 +70,15 @@ void fill_allstats_economy(State& s) {
     const prices& pr = s.pr;
     const double out = n.output;
     const double muu = par.muu, mur = par.mur, muf = par.muf;
-    const double pub_inv = public_investment_share(s);
 
-    // Output and its composition.
+    // Output and its composition; the shares that are model moments are
+    // read from them.
+    const Vec& m = s.cal.calimodel;
     a(1) = out;
     a(2) = n.gdp;
-    a(3) = n.manufacture / out;
-    a(4) = pr.ps * muu * s.stat.aggsvcu / out;
-    a(5) = pr.ps * g.SupplyGov / out;
+    a(3) = m(slot::manufacturing);
+    a(4) = m(slot::informal_services);
+    a(5) = m(slot::public_services);
     a(6) = s.agg.ycom_f / out;
     a(7) = pr.pa * s.pool.ya_total / out;
     a(8) = pr.pa * (s.pool.ya_total - mur * s.stat.ya_inf) / out;
@@ -89,37 +92,37 @@ void fill_allstats_economy(State& s) {
     a(14) = pr.pa * n.aggca / out;
     a(15) = pr.ps * n.PrivateDemand / out;
     a(16) = n.aggcm / out;
-    a(17) = pub_inv;
-    a(18) = 0.06 * (muu * s.agg.aggkpu + mur * s.agg.aggkpr + muf * s.agg.aggkpf) / out;
+    a(17) = public_investment_share(s);
+    a(18) = delta * (muu * s.agg.aggkpu + mur * s.agg.aggkpr + muf * s.agg.aggkpf) / out;
 
     // Taxes.
     a(19) = g.businesstax / out;
-    a(20) = g.personaltax / out;
+    a(20) = m(slot::personal_tax);
     a(21) = g.vattax0 / out;
 
     // Manufactures: output, consumption, capital formation, the rest.
-    a(22) = n.manufacture / out;
-    a(23) = n.aggcm / out;
-    a(24) = n.capform / out;
-    a(25) = n.manufacture / out - n.aggcm / out - n.capform / out;
-    a(26) = s.pool.commodity_exports / out;
+    a(22) = a(3);
+    a(23) = a(16);
+    a(24) = a(13);
+    a(25) = a(22) - a(23) - a(24);
+    a(26) = m(slot::commodity_exports);
     a(27) = n.curacct / out;
 
     // Government receipts and public investment.
     a(28) = g.aggtax / out;
     a(29) = g.govother / out;
-    a(30) = g.vattax0 / out;
-    a(31) = g.personaltax / out;
+    a(30) = a(21);
+    a(31) = a(20);
     a(32) = par.oil.oilgovshare * par.oil.YSTARO / out;
     a(33) = g.govprofit / out;
-    a(34) = pub_inv;
-    a(35) = g.govprofit / out + g.aggtax / out + pub_inv;
+    a(34) = a(17);
+    a(35) = a(33) + a(28) + a(34);
 
     // Capital to output.
     a(36) = n.aggkm / out;
     a(37) = g.kpub / out;
     a(38) = par.infra.infra_inv * out / par.pub.deltapub / out;
-    a(39) = n.aggkm / out;
+    a(39) = a(36);
     a(40) = break_even_manufacturing_capital(s) / out;
     a(41) = g.govcons / out;
 
@@ -152,8 +155,8 @@ void fill_allstats_households(State& s) {
 
     // Market time and incomes of worker households.
     a(56) = -1.0;
-    a(57) = state_mean(ip.lmr, ip.pir);
-    a(58) = state_mean(ip.lmu, ip.piu);
+    a(57) = a(10);
+    a(58) = a(11);
     a(59) = is.meanyt;
     a(60) = std::sqrt(is.varyt);
     a(61) = pooled_mean(si.yothu, ip.piu, muu, si.yothr, ip.pir, mur);
@@ -197,13 +200,13 @@ void fill_allstats_households(State& s) {
     // Poverty, food imports and rural aid.
     a(93) = par.povfrac;
     a(94) = s.ineq.povrate;
-    a(95) = n.food_imports * pa / out;
+    a(95) = s.cal.calimodel(slot::food_imports);
     a(96) = st.humaidrur(1);
     a(97) = -9.0;
     a(98) = st.humaidrur(2) / st.humaidrur(1);
-    a(99) = st.humaidrur(1);
+    a(99) = a(96);
     a(100) = is.MEANINC;
-    a(101) = st.humaidrur(2) / st.humaidrur(1);
+    a(101) = a(98);
 
     // Expenditure shares and food against wealth.
     for (int k = 1; k <= 3; ++k) {
@@ -226,8 +229,9 @@ void fill_allstats_households(State& s) {
               taua * pa * muf * ag.aggcaf) /
              out;
     a(116) = (taua * pa * mur * ag.aggcar + taum * muu * ag.aggcmu) / out;
-    a(117) = (taua * pa * mur * ag.aggcar + taum * muu * ag.aggcmu) / out;
-    a(118) = taua * pa * (muu * ag.aggcau + mur * ag.aggcar + muf * ag.aggcaf) / out;
+    a(117) = a(116);
+    // VAT on food over output is the model's moment of the food-VAT slot.
+    a(118) = s.cal.calimodel(slot::food_vat);
     a(119) = taum * (muu * ag.aggcmu + mur * ag.aggcmr + muf * ag.aggcmf) / out;
 
     // Economy-wide Ginis, capital percentiles, mean incomes, poverty depth.
@@ -239,7 +243,7 @@ void fill_allstats_households(State& s) {
     a(129) = s.ineq.povdepth;
 
     // Oil and the five sector outputs.
-    a(130) = par.oil.YSTARO / out;
+    a(130) = s.cal.calimodel(slot::oil);
     for (int k = 1; k <= 5; ++k) a(130 + k) = s.rep.sectout(k);
 
     // Effective labour per worker in the market and in own production.

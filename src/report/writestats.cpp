@@ -37,24 +37,25 @@ void check_report_inputs(const State& s) {
     require(all_states({&ip.piu, &ip.pir, &ip.lmu, &ip.lmr, &ip.xzptsu, &ip.xzptsr, &ip.xzptsue}),
             "income process");
     require(all_states({&si.ymktu, &si.ymktr, &si.yothu, &si.yothr, &si.avtaxu, &si.avtaxr}), "per-state incomes");
+    require(s.cal.calimodel.size() >= kNumSlots, "model moments");
 }
 
 }  // namespace report
 
 // The report of one evaluation: percentiles, the two distribution files,
-// the summary vector, the statistics vector with the narrative on the
-// console, and the clean-up of the statistics vector. The narrative reads
-// none of the vectors, so printing it in one piece once the economy-wide
-// elements are set gives the same console and the same vectors as
-// interleaving it with the rest.
+// the summary and statistics vectors, the narrative on the console, and the
+// clean-up of the statistics vector. The narrative reads the statistics
+// vector before its clean-up, so it prints every value as computed (a NaN
+// as NaN), exactly as when each statement computes its own values between
+// the filling of the elements.
 void writestats(State& s) {
     report::check_report_inputs(s);
     report::pooled_percentiles(s);
     report::write_distribution_files(s);
     report::fill_summary(s);
     report::fill_allstats_economy(s);
-    narrative_report(s);
     report::fill_allstats_households(s);
+    narrative_report(s);
     report::clean_allstats(s.rep.allstats);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/arrays.hpp"
+#include "state/slots.hpp"
 
 namespace oilgem {
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -40,6 +41,81 @@ struct Decoded {
     void decode() { decode_parameters(s); }
     std::string text() const { return console.str(); }
 };
+
+// ---- The table of positions ----
+
+TEST(ParameterTable, ListsEveryPositionOnceInFileOrder) {
+    const auto& table = parameter_table();
+    for (int i = 1; i <= kInputVecLength; ++i) {
+        const auto& e = table[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(e.pos, i);
+        const bool is_switch = e.kind == ParamKind::switch_;
+        EXPECT_EQ(e.sw != nullptr, is_switch) << "position " << i;
+        EXPECT_EQ(e.real != nullptr, !is_switch) << "position " << i;
+        EXPECT_EQ(e.as_read != nullptr, e.kind == ParamKind::copy) << "position " << i;
+    }
+}
+
+// The address of the field that position e sets in state s.
+const void* field_address(State& s, const ParamPosition& e) {
+    return e.kind == ParamKind::switch_ ? static_cast<const void*>(&e.sw(s)) : static_cast<const void*>(&e.real(s));
+}
+
+// Two positions that set one field would lose the first reading; only the
+// discount factor is read twice (51, then 59).
+TEST(ParameterTable, EachPositionHasItsOwnFieldButTheDiscountFactor) {
+    Decoded d;
+    std::map<const void*, int> owner;
+    for (const auto& e : parameter_table()) {
+        const auto [it, fresh] = owner.emplace(field_address(d.s, e), e.pos);
+        if (!fresh) {
+            EXPECT_EQ(it->second, 51) << "positions " << it->second << " and " << e.pos << " share a field";
+            EXPECT_EQ(e.pos, 59);
+        }
+    }
+}
+
+// Each position in turn holds a value of its own; after decoding, its field
+// holds that value (a switch truncated), and the write-back returns it to
+// the same position.
+TEST(ParameterTable, EveryPositionDecodesIntoItsFieldAndWritesBack) {
+    for (const auto& e : parameter_table()) {
+        Decoded d;
+        auto& v = d.s.cal.input_vec;
+        v(58) = 0.0;  // flat labour tax: position 16 writes back the gap it read
+        const bool is_switch = e.kind == ParamKind::switch_;
+        const double value = is_switch ? 1.75 : 0.3 + e.pos / 1024.0;
+        v(e.pos) = value;
+        d.decode();
+
+        const double expected = is_switch ? 1.0 : value;
+        if (e.pos == 51) {
+            EXPECT_EQ(e.real(d.s), v(59)) << "the second reading of the discount factor wins";
+        } else if (is_switch) {
+            EXPECT_EQ(e.sw(d.s), 1) << e.field;
+        } else {
+            EXPECT_EQ(e.real(d.s), expected) << e.field;
+        }
+        if (e.kind == ParamKind::copy) {
+            EXPECT_EQ(e.as_read(d.s), value) << e.field;
+        }
+
+        write_back_parameters(d.s);
+        if (e.pos == 51) continue;
+        // The gaps come back through effective rates: equal up to rounding.
+        EXPECT_NEAR(d.s.cal.input_vec(e.pos), expected, 1e-15) << "position " << e.pos << " (" << e.field << ")";
+    }
+}
+
+TEST(ParameterTable, CopiedPositionsWriteBackTheirValueAsRead) {
+    Decoded d;
+    d.decode();
+    d.s.par.tax.lamprog = 0.7;  // as the progressive-tax loop leaves it
+    d.s.par.tax.tauprog = 0.3;
+    write_back_parameters(d.s);
+    EXPECT_EQ(d.s.cal.input_vec(1), 0.9);
+    EXPECT_EQ(d.s.cal.input_vec(2), 0.1);
+}
 
 TEST(DecodeParameters, EffectiveRatesAreStatutoryRatesNetOfGaps) {
     Decoded d;

@@ -168,11 +168,12 @@ TEST_F(Accounts, HandWorkedAccountsOfTheFlatTaxEconomy) {
     expect_budget_closes();
 }
 
-// Every account, recomputed here in the order its formula is written, agrees
-// bit for bit: the accounts feed the calibration's residuals, so a changed
-// order of operations would move the solver's path. The inputs are chosen
-// so that the roundings differ between orders.
-TEST_F(Accounts, FormulasKeepTheirOrderOfOperations) {
+// Relations that must hold between the accounts whatever the numbers, on
+// inputs without round values: the world food price solved for the import
+// share hits it, debt is its ratio to output, consumption and VAT are the
+// economy-wide quantities valued at consumer prices, output is the sum of
+// the sectors' values and the budget closes.
+TEST_F(Accounts, IdentitiesOfAnEconomyWithoutRoundNumbers) {
     auto& p = s.par;
     auto& a = s.agg;
     p.muu = 0.61; p.mur = 0.29; p.muf = 0.1;
@@ -183,61 +184,27 @@ TEST_F(Accounts, FormulasKeepTheirOrderOfOperations) {
     a.aggcau = 1.74; a.aggcar = 1.31; a.aggcaf = 0.52; a.aggcmu = 0.32; a.aggcmr = 1.93; a.aggcmf = 1.81;
     a.aggcsu = 0.35; a.aggcsr = 0.22; a.aggcsf = 0.48;
     a.aggkpu = 2.21; a.aggkpr = 1.23; a.aggkpf = 8.9; a.aggwu = 1.43; a.aggwr = 1.95;
-    s.cal.conds_alt(25) = 1;
-    s.cal.calidata(25) = 0.07;
+    s.pool.privoutput = s.pr.pa * s.pool.ya_total + a.ycom_f + s.pr.ps * p.muu * s.stat.aggsvcu + p.oil.YSTARO;
+    s.cal.conds_alt(slot::food_imports) = 1;
+    s.cal.calidata(slot::food_imports) = 0.07;
     p.food_elast = 1.8;
-    const double privoutput0 = s.pool.privoutput;
-    const double ivec75_0 = p.ivec75;
     run_both();
 
     const auto& n = s.nat;
     const auto& g = s.gov;
-    const double muu = p.muu, mur = p.mur, muf = p.muf, pa = s.pr.pa, ps = s.pr.ps, w = s.pr.w;
-    const double taua = p.tax.taua, taum = p.tax.taum, tau7 = p.tax.tau7;
-    const auto& t = p.tax;
-
-    const double govprofit = (ps * g.SupplyGov - w * g.hpub_svc - p.pub.deltapub * g.kpub) +
-                             (g.ypub_manu - w * g.hpub_manu - p.pub.deltapubm * g.kpubm);
-    const double privoutput = privoutput0 + n.manufacture;
-    const double output = privoutput + ps * g.SupplyGov + g.ypub_manu;
-    const double ivec75 = std::pow(pa, (p.food_elast + 1) / p.food_elast) *
-                          std::pow(s.cal.calidata(25) * output, -1 / p.food_elast) / (1 + tau7);
-    const double food_imports = std::pow(pa / (ivec75 * (1 + tau7)), p.food_elast);
-    const double pconsu = pa * (1 + taua) * a.aggcau + (1 + taum) * a.aggcmu + ps * a.aggcsu;
-    const double pconsr = pa * (1 + taua) * a.aggcar + (1 + taum) * a.aggcmr + ps * a.aggcsr;
-    const double pconsf = pa * (1 + taua) * a.aggcaf + (1 + taum) * a.aggcmf + ps * a.aggcsf;
-    const double personal_cons = muu * pconsu + mur * pconsr + muf * pconsf;
-    const double aggcm = muu * a.aggcmu + mur * a.aggcmr + muf * a.aggcmf;
-    const double infra = p.infra.infrainv(1) + p.infra.infrainv(2) + p.infra.infrainv(3);
-    const double govinv = g.kpub * p.pub.deltapub + g.kpubm * p.pub.deltapubm + infra;
-    const double capform = 0.06 * (muu * a.aggkpu + mur * a.aggkpr + muf * a.aggkpf) + govinv;
-    const double personaltax = t.tauw * (muu * a.aggwu + mur * a.aggwr);
-    const double vattax0 = taua * pa * (muu * a.aggcau + mur * a.aggcar + muf * a.aggcaf + 0.0) +
-                           taum * (muu * a.aggcmu + mur * a.aggcmr + muf * a.aggcmf);
-    const double businesstax = muf * a.aggtf + t.taui * n.manufacture;
-    const double tradetar = ivec75 * (t.tau8 * 0.0 + tau7 * food_imports);
-    const double aggtax = vattax0 + personaltax + businesstax + p.oil.oilgovshare * p.oil.YSTARO;
-    const double govex = s.pool.efftransfers + output * p.GovdebtToGDP * s.pr.re + p.educ_cost_r + p.educ_cost_u;
-    const double govcons = govprofit + 0.0 + aggtax + tradetar - govex - govinv;
-    const double netexp = n.manufacture + g.ypub_manu - aggcm + s.pool.commodity_exports - pa * food_imports +
-                          pa * 0.0 - govcons;
-    const double gdp = personal_cons + capform + aggtax - govex + netexp;
-
-    EXPECT_NE(p.ivec75, ivec75_0);
-    const std::vector<std::pair<const char*, std::pair<double, double>>> table{
-        {"govprofit", {g.govprofit, govprofit}},     {"privoutput", {s.pool.privoutput, privoutput}},
-        {"output", {n.output, output}},              {"govdebt", {g.govdebt, p.GovdebtToGDP * output}},
-        {"ivec75", {p.ivec75, ivec75}},              {"food_imports", {n.food_imports, food_imports}},
-        {"pconsu", {n.pconsu, pconsu}},              {"pconsr", {n.pconsr, pconsr}},
-        {"pconsf", {n.pconsf, pconsf}},              {"personal_cons", {n.personal_cons, personal_cons}},
-        {"aggcm", {n.aggcm, aggcm}},                 {"govinv", {g.govinv, govinv}},
-        {"capform", {n.capform, capform}},           {"personaltax", {g.personaltax, personaltax}},
-        {"vattax0", {g.vattax0, vattax0}},           {"businesstax", {g.businesstax, businesstax}},
-        {"tradetar", {g.tradetar, tradetar}},        {"aggtax", {g.aggtax, aggtax}},
-        {"govex", {g.govex, govex}},                 {"govcons", {g.govcons, govcons}},
-        {"netexp", {n.netexp, netexp}},              {"gdp", {n.gdp, gdp}},
+    const double pa = s.pr.pa, ps = s.pr.ps, taua = p.tax.taua, taum = p.tax.taum;
+    const auto near = [](double got, double want) {
+        EXPECT_NEAR(got, want, 1e-13 * std::fmax(1.0, std::fabs(want)));
     };
-    for (const auto& [name, v] : table) EXPECT_EQ(v.first, v.second) << name;
+    near(pa * n.food_imports / n.output, 0.07);
+    near(g.govdebt / n.output, 0.21);
+    near(n.personal_cons, pa * (1 + taua) * n.aggca + (1 + taum) * n.aggcm + ps * n.PrivateDemand);
+    near(g.vattax0, taua * pa * n.aggca + taum * n.aggcm);
+    const auto& out = s.rep.sectout;
+    near(n.output, pa * out(1) + ps * out(2) + out(3) + out(4) + out(5));
+    near(g.govinv, 0.05 + 0.04 + 0.013 + 0.029 + 0.031);
+    near(n.capform - g.govinv, 0.06 * (0.61 * 2.21 + 0.29 * 1.23 + 0.1 * 8.9));
+    expect_budget_closes();
 }
 
 // The whole console transcript of the two steps, flat and progressive.

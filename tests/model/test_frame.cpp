@@ -210,6 +210,18 @@ TEST(UnitInterval, ForwardMappingThroughTheBounds) {
     EXPECT_DOUBLE_EQ(back(2), 1.0);
 }
 
+TEST(UnitInterval, EverySlotHasANonEmptyRange) {
+    // The inverse mapping divides by the width of each slot's range; a slot
+    // missing from the bounds would keep the empty range [0, 0].
+    calibvecs c;
+    set_slot_bounds(c);
+    ASSERT_EQ(c.calilow.size(), kNumSlots);
+    for (int j = 1; j <= kNumSlots; ++j) EXPECT_LT(c.calilow(j), c.calihigh(j)) << "slot " << j;
+    // Persistences lie in [0, 1]; the exchange rate in [0, 100].
+    EXPECT_EQ(c.calihigh(slot::rural_capital_share), 1.0);
+    EXPECT_EQ(c.calihigh(slot::current_account), 100.0);
+}
+
 TEST(UnitInterval, ModelMapsClampedCoordinates) {
     Frame fr;
     fr.s.cal.califlag = 1;

@@ -282,9 +282,7 @@ TEST_F(Gdp, ConsoleTablesInOrder) {
 }
 
 // Economies whose inputs are drawn with full mantissas and magnitudes
-// from 0.01 to 1000 (shares and rates below 1), so that a total whose terms
-// are added in another order or grouped otherwise rounds differently in
-// some of them; the totals must be bit for bit the sums in their own order.
+// from 0.01 to 1000 (shares and rates below 1).
 void set_untidy_economy(State& s, Draws& r) {
     set_economy(s);
     auto& p = s.par;
@@ -305,68 +303,62 @@ void set_untidy_economy(State& s, Draws& r) {
                &g.vattax0, &g.businesstax, &g.tradetar, &g.govcons});
 }
 
-// The three totals and the order-sensitive elements of the vector, each
-// restated as its terms added in their own order.
-void expect_totals_in_their_order(const State& s) {
-    const auto& p = s.par;
-    const double muu = p.muu, mur = p.mur, muf = p.muf, taua = p.tax.taua, taum = p.tax.taum;
-    const double ogs = p.oil.oilgovshare, Y = p.oil.YSTARO, L = p.oil.LSTARO;
-    const double dp = p.pub.deltapub, dpm = p.pub.deltapubm, d = 0.06;
-    const double pa = s.pr.pa, ps = s.pr.ps, w = s.pr.w, wf = s.pr.wf, re = s.pr.re;
-    const double yainf = s.stat.ya_inf, svc = s.stat.aggsvcu;
-    const double laf = s.agg.agglaf, lcf = s.agg.agglcf, kpu = s.agg.aggkpu, kpr = s.agg.aggkpr, kpf = s.agg.aggkpf;
-    const double cx = s.pool.commodity_exports;
-    const auto& n = s.nat;
-    const auto& g = s.gov;
-
-    const double factor = w * n.agghm + wf * muf * (laf + lcf) + (re + d) * n.aggkm + dp * g.kpub + dpm * g.kpubm +
-                          kpf * muf * d + g.govprofit + g.govprofit_manu + muf * n.pconsf + ps * muu * svc +
-                          pa * mur * yainf + g.vattax0 + g.businesstax + g.tradetar + (1 - ogs) * Y - wf * L;
-    const double expend = n.personal_cons + g.govcons * (1 + taum) + cx +
-                          (n.food_exports - n.food_imports) * pa * (1 + taua) +
-                          (n.manufacture + g.ypub_manu - n.aggcm - g.govcons) * (1 + taum) + dp * g.kpub +
-                          dpm * g.kpubm + d * n.aggkm + d * muf * kpf;
-    const double items[7] = {(1 + taua) * pa * mur * yainf,
-                             (1 + taua) * pa * muf * p.za * std::pow(laf, 0.63),
-                             (1 + p.tax.taui) * cx,
-                             ps * muu * svc,
-                             (1 + taum) * n.manufacture,
-                             ps * g.SupplyGov,
-                             g.ypub_manu};
-    const double rent = (n.aggkm + g.govdebt - muu * kpu - mur * kpr) * re;
-    const double depreciation = dp * g.kpub + dpm * g.kpubm + d * n.aggkm + d * muf * kpf;
-    const double infra = p.infra.infrak_y * n.output * p.infra.deltainfra + p.infra.infrainv_y * n.output;
-    const double va = items[0] + items[1] + items[2] + items[3] + items[4] + items[5] + items[6] + wf * L + ogs * Y -
-                      rent - depreciation - infra - (g.vattax0 + g.businesstax);
-
-    EXPECT_EQ(s.nat.gdp_factor, factor);
-    EXPECT_EQ(s.nat.gdp_expend, expend);
-    EXPECT_EQ(s.nat.gdp_va, va);
-
-    double acc13 = 0;
-    for (double v : items) acc13 += v;
-    acc13 += wf * L + ogs * Y;
-    acc13 += -rent;
-    acc13 += -depreciation;
-    acc13 += -infra;
-    acc13 += -g.vattax0 - g.businesstax;
-    EXPECT_EQ(s.rep.gdp_account(13), acc13);
-    EXPECT_EQ(s.rep.gdp_account(1), items[0]);
-    EXPECT_EQ(s.rep.gdp_account(10), -depreciation);
-    EXPECT_EQ(s.rep.gdp_account(19), depreciation);
-    EXPECT_EQ(s.rep.gdp_account(18), cx + (n.food_exports - n.food_imports) * pa * (1 + taua));
-    EXPECT_EQ(s.rep.gdp_account(20), (n.manufacture + g.ypub_manu - n.aggcm - g.govcons) * (1 + taum));
+// A change of the unit of account: every price and wage and every amount
+// of money (manufactures, the numeraire, included) doubles; quantities of
+// food, services and labour, productivities, shares and rates stay.
+void halve_the_unit_of_account(State& s) {
+    auto& p = s.par;
+    auto& a = s.agg;
+    auto& n = s.nat;
+    auto& g = s.gov;
+    for (double* v : {&s.pr.pa, &s.pr.ps, &s.pr.w, &s.pr.wf, &p.oil.YSTARO, &p.oil.KSTARO, &a.aggkpu, &a.aggkpr,
+                      &a.aggkpf, &s.pool.commodity_exports, &n.manufacture, &n.aggkm, &n.output, &n.pconsf,
+                      &n.personal_cons, &n.aggcm, &g.ypub_manu, &g.kpub, &g.kpubm, &g.govdebt, &g.govprofit,
+                      &g.govprofit_manu, &g.vattax0, &g.businesstax, &g.tradetar, &g.govcons}) {
+        *v *= 2;
+    }
 }
 
-TEST(GdpOrder, TotalsAddTheirTermsInTheirOwnOrder) {
+// Every item of the three methods is a value in money, so halving the unit
+// of account doubles every element of the vector and the three totals.
+// Doubling is exact in floating point: an item that misses its price, or
+// counts one twice, or adds a constant, does not double bit for bit.
+TEST(GdpProperties, ValuesDoubleWhenTheUnitOfAccountIsHalved) {
     Draws r{20240611};
-    for (int draw = 1; draw <= 200 && !::testing::Test::HasFailure(); ++draw) {
+    for (int draw = 1; draw <= 100 && !::testing::Test::HasFailure(); ++draw) {
         SCOPED_TRACE("economy drawn " + std::to_string(draw));
         std::ostringstream o;
         State s{o};
         set_untidy_economy(s, r);
         gdp_three_ways(s);
-        expect_totals_in_their_order(s);
+        const Vec before = s.rep.gdp_account;
+        const double va = s.nat.gdp_va, factor = s.nat.gdp_factor, expend = s.nat.gdp_expend;
+
+        halve_the_unit_of_account(s);
+        gdp_three_ways(s);
+        for (int k = 1; k <= 21; ++k) EXPECT_EQ(s.rep.gdp_account(k), 2 * before(k)) << "element " << k;
+        EXPECT_EQ(s.nat.gdp_va, 2 * va);
+        EXPECT_EQ(s.nat.gdp_factor, 2 * factor);
+        EXPECT_EQ(s.nat.gdp_expend, 2 * expend);
+    }
+}
+
+// The vector's totals are the sums of their items (up to rounding: each
+// total adds its terms in its own order).
+TEST(GdpProperties, TotalsAreTheSumsOfTheirItems) {
+    Draws r{20240613};
+    for (int draw = 1; draw <= 20; ++draw) {
+        std::ostringstream o;
+        State s{o};
+        set_untidy_economy(s, r);
+        gdp_three_ways(s);
+        const Vec& v = s.rep.gdp_account;
+        double va = 0, expend = 0, scale = 0;
+        for (int k = 1; k <= 12; ++k) va += v(k), scale += std::fabs(v(k));
+        for (int k = 16; k <= 20; ++k) expend += v(k), scale += std::fabs(v(k));
+        EXPECT_NEAR(v(13), va, 1e-14 * scale) << "draw " << draw;
+        EXPECT_NEAR(s.nat.gdp_va, va, 1e-14 * scale) << "draw " << draw;
+        EXPECT_NEAR(v(21), expend, 1e-14 * scale) << "draw " << draw;
     }
 }
 

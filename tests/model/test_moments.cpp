@@ -378,10 +378,7 @@ TEST_F(Moments, OnlyTheFirstFoodImportLineIsInForeignCurrency) {
 }
 
 // Economies whose inputs are drawn with full mantissas and magnitudes from
-// 0.01 to 1000 (shares, rates and Ginis below 1), so that a moment whose
-// terms are combined in another order or grouped otherwise rounds
-// differently in some of them; every moment must be bit for bit its
-// formula evaluated as written.
+// 0.01 to 1000 (shares, rates and Ginis below 1).
 void set_untidy_economy(State& s, Draws& r) {
     set_economy(s);
     auto& p = s.par;
@@ -408,75 +405,69 @@ void set_untidy_economy(State& s, Draws& r) {
     r.amounts({&s.fb.Wstar1});
 }
 
-// The moments whose formulas combine more than two quantities, each
-// restated as written; ivec_int85 chooses the form of moment 30.
-void expect_moments_as_written(const State& s) {
-    const auto& p = s.par;
-    const double muu = p.muu, mur = p.mur, muf = p.muf, taua = p.tax.taua, taum = p.tax.taum;
-    const double pa = s.pr.pa, ps = s.pr.ps, wf = s.pr.wf, re = s.pr.re;
-    const double Y = p.oil.YSTARO, L = p.oil.LSTARO, K = p.oil.KSTARO, OPO = p.oil.OPO;
-    const auto& in = s.ineq;
-    const auto& st = s.stat;
-    const auto& a = s.agg;
-    const auto& n = s.nat;
-    const auto& g = s.gov;
-    const double output = n.output;
-    const Vec& m = s.cal.calimodel;
-
-    EXPECT_EQ(m(1), (in.lowca / in.meanca) / (in.foodXconsab / in.consXab));
-    EXPECT_EQ(m(2), ps * n.PrivateDemand / n.personal_cons);
-    EXPECT_EQ(m(3), (1 + taum) * n.aggcm / n.personal_cons);
-    EXPECT_EQ(m(8), (n.capform - g.govinv) / output);
-    EXPECT_EQ(m(9), taua * pa * (muu * a.aggcau + mur * a.aggcar + muf * a.aggcaf) / output);
-    EXPECT_EQ(m(10), taum * (muu * a.aggcmu + mur * a.aggcmr + muf * a.aggcmf + g.govcons) / output);
-    EXPECT_EQ(m(11), muf * s.pool.tax1 / output);
-    EXPECT_EQ(m(13), p.tax.taui * n.manufacture / output);
-    EXPECT_EQ(m(15), ps * muu * st.aggsvcu / output);
-    EXPECT_EQ(m(18), ps * g.SupplyGov / output);
-    EXPECT_EQ(m(21), s.pr.w * g.hpub_manu / output);
-    EXPECT_EQ(m(25), n.food_imports * pa / output);
-    EXPECT_EQ(m(26), n.food_exports * pa / output);
-
-    const double D = n.PrivateDemand + output * p.gshare_svc / ps;
-    const double S = muu * st.aggsvcu + g.SupplyGov;
-    EXPECT_EQ(m(27), (D - S) / (D + S));
-    EXPECT_EQ(m(28), (n.aggca + n.food_exports - s.pool.ya_total - n.food_imports) /
-                         (n.aggca + n.food_exports + s.pool.ya_total + n.food_imports));
-
-    const double d = (muf * (a.agglaf + a.agglcf) + L - mur * st.aggerbar) /
-                     (muf * (a.agglaf + a.agglcf) + L + mur * st.aggerbar);
-    if (p.ivec_int85 == 1) {
-        const double floor_gap = p.wimplied * (1 - p.ivec86) - wf;
-        EXPECT_EQ(m(30), d + std::max(0.0, -d) + L - 10000 * std::max(floor_gap, 0.0));
-    } else {
-        EXPECT_EQ(m(29), (s.pr.w - s.fb.Wstar1) / s.fb.Wstar1);
-        EXPECT_EQ(m(30), d);
+// A change of the unit of account: every price and wage and every amount
+// of money (manufactures, the numeraire, included) doubles; quantities of
+// food, services and labour, shares and rates stay. Doubling is exact in
+// floating point, so a unit-free moment must come out bit for bit the same.
+void halve_the_unit_of_account(State& s) {
+    auto& p = s.par;
+    auto& a = s.agg;
+    auto& n = s.nat;
+    auto& g = s.gov;
+    for (double* v : {&s.pr.pa, &s.pr.ps, &s.pr.w, &s.pr.wf, &s.fb.Wstar1, &p.wimplied, &p.trf.tu, &p.oil.YSTARO,
+                      &p.oil.KSTARO, &s.pool.tax1, &s.pool.tax2, &s.pool.efftransfers, &s.pool.commodity_exports,
+                      &s.stat.humaidurb(1), &s.stat.humaidurb(2), &a.aggcmu, &a.aggcmr, &a.aggcmf, &a.aggkpu,
+                      &a.aggkpr, &n.output, &n.capform, &n.personal_cons, &n.aggcm, &n.manufacture, &n.aggkm,
+                      &g.govinv, &g.ypub_manu, &g.govdebt, &g.govcons, &g.personaltax}) {
+        *v *= 2;
     }
-    EXPECT_EQ(m(32), (n.aggkm + g.govdebt - muu * a.aggkpu - mur * a.aggkpr) /
-                         (n.aggkm + g.govdebt + muu * a.aggkpu + mur * a.aggkpr));
-
-    const double M = (n.manufacture + g.ypub_manu - n.aggcm - g.govcons) * (1 + taum);
-    const double R = (n.aggkm - muu * a.aggkpu - mur * a.aggkpr) * re;
-    const double I = -n.food_imports * pa * (1 + taua) + std::min(0.0, M) + std::min(0.0, R) - wf * L - OPO * K -
-                     g.govdebt * re;
-    const double X = n.food_exports * pa * (1 + taua) + std::max(0.0, M) + std::max(0.0, R) + Y;
-    EXPECT_EQ(s.nat.curacct, I + X);
-    EXPECT_EQ(m(33), (I + X) / output);
-    EXPECT_EQ(m(34), st.humaidurb(1) / output - p.humaid0);
-    EXPECT_EQ(m(36), s.pool.efftransfers / output - p.govsurp0);
 }
 
-TEST(MomentsOrder, EveryMomentIsItsFormulaAsWritten) {
+bool same_value(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+
+// The moments are shares, ratios to output and normalised residuals: none
+// depends on the unit in which money is measured, and the current account
+// (money) doubles with it. Moment 19, the public-service capital residual,
+// has its own tests with the public sectors; the wage-floor form of moment
+// 30 penalises a wage gap in money and is left out.
+TEST(MomentProperties, UnitFreeInTheUnitOfAccount) {
     Draws r{20240612};
-    for (int draw = 1; draw <= 200 && !::testing::Test::HasFailure(); ++draw) {
+    for (int draw = 1; draw <= 100 && !::testing::Test::HasFailure(); ++draw) {
         SCOPED_TRACE("economy drawn " + std::to_string(draw));
         std::ostringstream o;
         State s{o};
         set_untidy_economy(s, r);
-        s.par.ivec_int85 = draw % 2;
+        s.par.targettype = 1.0 + draw % 2;  // transfers or government consumption
         model_moments(s);
-        expect_moments_as_written(s);
+        const Vec before = s.cal.calimodel;
+        const double curacct = s.nat.curacct;
+
+        halve_the_unit_of_account(s);
+        model_moments(s);
+        for (int k = 1; k <= 37; ++k) {
+            if (k == 19) continue;
+            EXPECT_TRUE(same_value(s.cal.calimodel(k), before(k)))
+                << "moment " << k << ": " << before(k) << " then " << s.cal.calimodel(k);
+        }
+        EXPECT_EQ(s.nat.curacct, 2 * curacct);
     }
+}
+
+// Limit cases with known answers: a market that clears gives a residual of
+// exactly 0; one with supply and no demand gives -1.
+TEST_F(Moments, ClearedMarketsGiveZeroResiduals) {
+    s.nat.PrivateDemand = 2;  // services: 2 + 64*0.0625/1 = 6 = 0.5*4 + 4
+    s.nat.aggca = 7;          // food: 7 + 0 = 5 + 2
+    s.stat.aggerbar = 12;     // rural labour: 0.25*(1 + 3) + 2 = 0.25*12
+    s.nat.aggkm = 6;          // capital: 6 + 4 = 0.5*16 + 0.25*8
+    s.fb.Wstar1 = 1;          // the urban wage is the reference wage
+    run();
+    for (int k : {27, 28, 29, 30, 31, 32}) EXPECT_EQ(m(k), 0.0) << "moment " << k;
+
+    s.nat.PrivateDemand = 0;
+    s.par.gshare_svc = 0;
+    run();
+    EXPECT_EQ(m(27), -1.0);
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ const std::vector<GinvCase> kFullRank = {
     {"scaled_3x4", 3, 4, {1e6, 2e6, 0, 1e6, 1e-4, 0, 3e-4, 0, 0, 5, 0, 7}},
 };
 
+// Test listings show the case by its name rather than its bytes.
+void PrintTo(const GinvCase& c, std::ostream* os) { *os << c.name; }
+
 class Mb11FullRank : public ::testing::TestWithParam<GinvCase> {};
 
 // With X = R^T the four Moore-Penrose conditions hold, and R A^T = I for a

@@ -146,6 +146,9 @@ std::vector<Problem> problems() {
     };
 }
 
+// Test listings show the problem by its name rather than its bytes.
+void PrintTo(const Problem& p, std::ostream* os) { *os << p.name; }
+
 class Va05Problems : public ::testing::TestWithParam<Problem> {};
 
 TEST_P(Va05Problems, FindsTheKnownMinimum) {

@@ -180,6 +180,20 @@ inline void set_economy(State& s) {
     s.istats.varyt = 0.25;
 
     for (int k = 1; k <= 5; ++k) s.rep.sectout(k) = 10.0 * k;
+
+    // The moments the report reads, as the model evaluation leaves them
+    // for this economy (output 8).
+    Vec& m = s.cal.calimodel;
+    m.assign(kNumSlots, 0.0);
+    m(slot::manufacturing) = 0.25;             // 2 / 8
+    m(slot::informal_services) = 0.084375;     // 1.5 * 0.5 * 0.9 / 8
+    m(slot::public_services) = 0.1125;         // 1.5 * 0.6 / 8
+    m(slot::personal_tax) = 0.0375;            // 0.3 / 8
+    m(slot::commodity_exports) = 0.1;          // 0.8 / 8
+    m(slot::food_imports) = 0.0625;            // 0.25 * 2 / 8
+    m(slot::oil) = 0.075;                      // 0.6 / 8
+    m(slot::food_vat) = 0.0321875;             // 0.1 * 2 * (0.55 + 0.4875 + 0.25) / 8
+    m(slot::manufacturing_tax) = 0.0625;       // 0.25 * 2 / 8
 }
 
 inline void set_all(State& s) {

@@ -13,6 +13,7 @@
 
 #include "report/narrative.hpp"
 #include "report/narrative_stats.hpp"
+#include "report/report_steps.hpp"
 #include "state/state.hpp"
 
 namespace oilgem {
@@ -98,9 +99,26 @@ struct Narrative : ::testing::Test {
         s.pool.giniyr = 0.31, s.pool.giniyu = 0.42;
         s.ineq.povrate = 0.3, s.ineq.povdepth = 0.15;
         s.ineq.GINIFOOD = 0.33, s.ineq.GINITOTCE = 0.37;
+        // The two moments the narrative prints: food VAT, 0.1 * 0.9 *
+        // (1 + 0.5625 + 0.375) over output 4, and the manufacturing business
+        // tax 0.25 * 1.5 / 4.
+        s.cal.calimodel.assign(kNumSlots, 0.0);
+        s.cal.calimodel(slot::food_vat) = 0.09 * 1.9375 / 4;
+        s.cal.calimodel(slot::manufacturing_tax) = 0.375 / 4;
     }
 
+    // The narrative reads the statistics vector as the report fills it,
+    // before the clean-up.
+    void fill_vectors() {
+        report::fill_allstats_economy(s);
+        report::fill_allstats_households(s);
+    }
+    void print_report() {
+        fill_vectors();
+        narrative_report(s);
+    }
     std::string statement(int n) {
+        fill_vectors();
         oss.str("");
         narrative_statement(s, n);
         return oss.str();
@@ -417,7 +435,7 @@ TEST_F(Narrative, ReportPrintsEveryStatementInOrder) {
     EXPECT_TRUE(statement(kNarrativeStatements + 1).empty());
 
     oss.str("");
-    narrative_report(s);
+    print_report();
     const std::string all = oss.str();
     EXPECT_EQ(all, each);
     // Every line ends CR LF and holds at most 80 columns.
@@ -442,14 +460,20 @@ TEST_F(Narrative, ReportPrintsEveryStatementInOrder) {
 }
 
 TEST_F(Narrative, ReportChangesNothingItPrints) {
+    fill_vectors();
+    const Vec allstats = s.rep.allstats;
+    const Vec moments = s.cal.calimodel;
+    const Vec summary = s.rep.summary;
     narrative_report(s);
     const std::string first = oss.str();
     oss.str("");
     narrative_report(s);
     EXPECT_EQ(oss.str(), first);
-    // The report vectors are not the narrative's to touch.
-    for (int i = 1; i <= 200; ++i) EXPECT_EQ(s.rep.allstats(i), -1.0);
-    for (int i = 1; i <= 20; ++i) EXPECT_EQ(s.rep.summary(i), 0.0);
+    // The vectors it reads are not the narrative's to touch.
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (int i = 1; i <= 200; ++i) EXPECT_TRUE(same(s.rep.allstats(i), allstats(i))) << "allstats " << i;
+    for (int i = 1; i <= kNumSlots; ++i) EXPECT_TRUE(same(s.cal.calimodel(i), moments(i))) << "moment " << i;
+    for (int i = 1; i <= 20; ++i) EXPECT_TRUE(same(s.rep.summary(i), summary(i))) << "summary " << i;
 }
 
 TEST_F(Narrative, NaNValuesPrintAndTheNarrativeGoesOn) {
@@ -465,7 +489,7 @@ TEST_F(Narrative, NaNValuesPrintAndTheNarrativeGoesOn) {
 
     s.nat.output = std::numeric_limits<double>::quiet_NaN();
     oss.str("");
-    narrative_report(s);
+    print_report();
     const std::string all = oss.str();
     EXPECT_NE(all.find(" VAT revenue as a share of GDP is" + kNaN + "\r\n"), std::string::npos);
     EXPECT_NE(all.find(" the value of popdepth is"), std::string::npos);

@@ -396,7 +396,7 @@ TEST_F(ReportTest, ZeroOutputKeepsNonFiniteValuesInTheSummary) {
     s.nat.output = 0.0;
     writestats(s);
     EXPECT_EQ(s.rep.allstats(1), 0.0);
-    EXPECT_EQ(s.rep.allstats(3), -1.1);   // 2 / 0 = +infinity
+    EXPECT_EQ(s.rep.allstats(16), -1.1);  // 0.75 / 0 = +infinity
     EXPECT_EQ(s.rep.allstats(27), -kInf); // -0.4 / 0 stays
     EXPECT_EQ(s.rep.allstats(29), -1.0);  // 0 / 0
     EXPECT_EQ(s.rep.summary(2), kInf);
@@ -450,9 +450,13 @@ TEST_F(ReportTest, ConsoleHoldsTheNarrativeAlone) {
     writestats(s);
     s.out.flush();
 
+    // The narrative alone, on the vectors as the report fills them.
     std::ostringstream alone;
     State t{alone};
     set_all(t);
+    report::pooled_percentiles(t);
+    report::fill_allstats_economy(t);
+    report::fill_allstats_households(t);
     narrative_report(t);
     t.out.flush();
     EXPECT_FALSE(alone.str().empty());
@@ -481,6 +485,7 @@ TEST_F(ReportTest, MissingTablesAreAProgrammingErrorNotAReadPastTheirEnd) {
         {"no capital table", [](State& t) { t.pool.aggfk3.clear(); }},
         {"no per-state incomes", [](State& t) { t.sinc = stateinc{}; }},
         {"no income process", [](State& t) { t.inc.pir.clear(); }},
+        {"no model moments", [](State& t) { t.cal.calimodel.clear(); }},
     };
     for (const auto& b : breakers) {
         std::ostringstream con;

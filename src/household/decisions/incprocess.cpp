@@ -311,8 +311,8 @@ double incprocess(State& s, double sigma) {
     income_statistics(s);
 
     // 9. Gap of the searched type's Gini to its target.
-    if (ip.sigcal_flag == 0) return s.istats.giniu - s.cal.calidata(5);
-    return s.istats.ginir - s.cal.calidata(4);
+    if (ip.sigcal_flag == 0) return s.istats.giniu - s.cal.calidata(slot::urban_gini);
+    return s.istats.ginir - s.cal.calidata(slot::rural_gini);
 }
 
 }  // namespace oilgem

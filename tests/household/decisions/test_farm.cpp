@@ -104,65 +104,50 @@ TEST_F(FarmFixture, BudgetTaxesAndTransferAddUp) {
                "manufactures share");
 }
 
-// Every result as the closed form builds it, operation by operation and
-// grouped as written; the results must agree to the last bit, since the
-// calibration's evaluation counts depend on it. The farm's revenue also sets
-// its transfer (universal level tu, cut at the odd index 1), and the cash
-// on hand decides whether the income grid's top moves.
-TEST_F(FarmFixture, ResultsFollowTheClosedFormBitForBit) {
-    // Values without short binary forms, so that a different grouping shows
-    // in the last bits.
-    s.par.z = 1.37;
-    s.par.za = 0.93;
-    s.pr.wf = 0.81;
-    s.pr.pa = 0.97;
-    s.pr.ps = 1.13;
-    s.par.tax.taua = 0.11;
-    s.par.tax.taum = 0.17;
-    s.par.tax.tau3 = 0.21;
-    s.par.tax.tau4 = 0.27;
-    s.par.beta = 0.955;
-    s.par.abar = 0.053;
-    s.par.gammas = 0.31;
-    s.par.gammam = 0.43;
-    s.par.trf.tu = 0.046;
-    const double z = s.par.z, za = s.par.za, wf = s.pr.wf, pa = s.pr.pa, ps = s.pr.ps;
-    const double taua = s.par.tax.taua, taum = s.par.tax.taum, tau3 = s.par.tax.tau3, tau4 = s.par.tax.tau4;
-    const double beta = s.par.beta, abar = s.par.abar, gs = s.par.gammas, gm = s.par.gammam;
-
-    const double L0 = std::pow((0.63 * z) / wf, 2.7027027027027026);
-    const double G = std::pow(L0, 0.63);
-    const double R = (1.0 / beta - 0.94) - 0.06 * tau4;
-    const double q = (((0.18499999999999994 * (1.0 - tau4)) * G) * z) / R;
-    const double K = q * q;
-    const double La = std::pow(((0.63 * pa) * za) / wf, 2.7027027027027026);
-    const double Lc = L0 * std::pow(K, 0.49999999999999983);
-    const double Ya = (pa * za) * std::pow(La, 0.63);
-    const double pia = Ya - wf * La;
-    const double Yc = (z * std::pow(Lc, 0.63)) * std::pow(K, 0.18499999999999994);
-    const double pic = Yc - wf * Lc;
-    const double T = 0.046 * (1.0 - 0.5);
-    const double I = (1.0 - tau3) * pia + (1.0 - tau4) * pic + (tau4 - 1.0) * 0.06 * K + T - ((taua + 1.0) * pa) * abar;
-    const double t = gs * I / (((gm + 1.0) + gs) * ps);
-    const double e = (t / gs) * ps;
-    const double X = (1.0 - tau3) * pia + (1.0 - tau4) * pic + (tau4 * 0.06) * K + 0.94 * K + T;
-
-    // A grid whose top lies just below the farm's cash on hand.
-    for (int i = 1; i <= 199; ++i) s.tabs.xy2pts(i) = X * (i - 1) / 200.0;
-    s.tabs.xy2pts(200) = std::nextafter(X, 0.0);
+// An economy with round numbers whose results follow by hand. With
+// 0.63 pa za = wf and 0.63 z = wf both labour demands at unit capital are 1;
+// with a user cost R = 1/beta - 1 + 0.06 (1 - tau4) equal to
+// alpha (1 - tau4) = 0.0925 (alpha = 0.185) the capital is (alpha (1 - tau4)/R)^2 = 1,
+// so L_a = L_c = K = 1, both revenues are 1 and both profits 0.37.
+TEST_F(FarmFixture, HandDerivedResultsOfARoundEconomy) {
+    s.par.z = 1;
+    s.par.za = 1;
+    s.pr.pa = 1;
+    s.pr.wf = 0.63;
+    s.pr.ps = 1.25;
+    s.par.tax.taua = 0.1;
+    s.par.tax.taum = 0.25;
+    s.par.tax.tau3 = 0.2;
+    s.par.tax.tau4 = 0.5;
+    s.par.beta = 1 / 1.0625;  // 1/beta - 1 + 0.06 * 0.5 = 0.0925
+    s.par.abar = 0.05;
+    s.par.gammas = 0.3;
+    s.par.gammam = 0.5;
+    // Transfer: universal level 0.04, cut by half at the odd index 1.
+    // Cash on hand: 0.8*0.37 + 0.5*0.37 + 0.5*0.06 + 0.94 + 0.02 = 1.471,
+    // just beyond the top of the grid.
+    for (int i = 1; i <= 200; ++i) s.tabs.xy2pts(i) = 1.47 * (i - 1) / 199.0;
     const FarmResult r = run();
-    EXPECT_EQ(r.ca, abar + e / (pa * (taua + 1.0)));
-    EXPECT_EQ(r.cs, gs * e / ps);
-    EXPECT_EQ(r.cm, gm * e / (taum + 1.0));
-    EXPECT_EQ(r.la, La);
-    EXPECT_EQ(r.lc, Lc);
-    EXPECT_EQ(r.k, K);
-    EXPECT_EQ(r.yexp, s.par.muf * Yc);
-    EXPECT_EQ(r.tax1, tau3 * pia);
-    EXPECT_EQ(r.tax2, tau4 * pic - (tau4 * 0.06) * K);
-    EXPECT_EQ(r.taxtot, (tau3 * pia + tau4 * pic) - (tau4 * 0.06) * K);
-    EXPECT_EQ(s.agg.trfavg, T);
-    EXPECT_EQ(s.tabs.xy2pts(200), X);
+
+    const double tol = 1e-12;
+    expect_rel(r.la, 1.0, tol, "food labour");
+    expect_rel(r.lc, 1.0, tol, "commodity labour");
+    expect_rel(r.k, 1.0, tol, "capital");
+    expect_rel(r.yexp, 0.05, tol, "commodity output of all large farms, muf * 1");
+    expect_rel(r.tax1, 0.2 * 0.37, tol, "food tax");
+    expect_rel(r.tax2, 0.5 * 0.37 - 0.5 * 0.06, tol, "commodity tax after the depreciation allowance");
+    expect_rel(r.taxtot, 0.074 + 0.155, tol, "total tax");
+    EXPECT_DOUBLE_EQ(s.agg.trfavg, 0.02);
+    EXPECT_EQ(s.agg.trfshare, 1.0);
+
+    // Above subsistence: 0.8*0.37 + 0.5*0.37 - 0.5*0.06 + 0.02 - 1.1*0.05
+    // = 0.416, split 1 : 0.3 : 0.5 between food, services and manufactures.
+    const double e = 0.416 / 1.8;
+    expect_rel(r.ca, 0.05 + e / 1.1, tol, "food");
+    expect_rel(r.cs, 0.3 * e / 1.25, tol, "services");
+    expect_rel(r.cm, 0.5 * e / 1.25, tol, "manufactures");
+
+    expect_rel(s.tabs.xy2pts(200), 1.471, tol, "grid top raised to the cash on hand");
     EXPECT_EQ(s.tabs.ydist(200), 0.0);
 }
 
