@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "household/decisions/farm.hpp"
+
 namespace oilgem {
 
 namespace {

@@ -10,8 +10,6 @@ namespace oilgem {
 constexpr double alpham = 0.37;              // capital share of private manufacturing
 constexpr double labour_share_m = 1 - alpham;  // its labour share, 0.63 exactly in doubles
 constexpr double delta = 0.06;               // depreciation rate of private capital
-// Labour share of the large farms' food technology, muf za agglaf^0.63.
-constexpr double farm_labour_share = 0.63;
 static_assert(labour_share_m == 0.63);
 
 // Inputs and outputs of the formal urban three-sector block: sector 1

@@ -9,10 +9,12 @@ namespace oilgem {
 
 namespace {
 
-// Technology of both activities: labour share 0.63; the commodity activity
-// also uses capital with the exponent 0.815 - 0.63 (formed in doubles).
-constexpr double kLabourShare = 0.63;
-constexpr double kLabourRest = 0.37;
+// Technology of both activities: labour share farm_labour_share; the
+// commodity activity also uses capital with the exponent 0.815 - 0.63
+// (formed in doubles). The rest of the labour share is 0.37 exactly.
+constexpr double kLabourShare = farm_labour_share;
+constexpr double kLabourRest = 1 - farm_labour_share;
+static_assert(kLabourRest == 0.37);
 constexpr double kDepreciation = 0.06;
 constexpr double kUndepreciated = 0.94;
 

@@ -8,6 +8,10 @@
 
 namespace oilgem {
 
+// Labour share of the large farms' technology, in both activities (food
+// output is za L^0.63 per farm; the commodity also uses capital).
+constexpr double farm_labour_share = 0.63;
+
 // Solves one large farm's problem at the current prices and parameters.
 // Results, per large farm unless said: consumption of food (ca), services
 // (cs) and manufactures (cm); labour hired for food (lab_food) and for the
