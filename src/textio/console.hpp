@@ -17,6 +17,7 @@ namespace oilgem::textio {
 std::string freeform_double(double x);        // 24 columns
 std::string freeform_int32(std::int32_t v);   // 12 columns
 std::string freeform_int64(std::int64_t v);   // 22 columns
+void append_freeform_double(std::string& out, double x);
 
 // Lays out one record and returns its lines, each ending CR LF.
 class RecordBuilder {
@@ -29,9 +30,11 @@ public:
     std::string finish();
 
 private:
-    void place_number(const std::string& item);
-    std::string out_;
-    std::string line_;
+    // Ends the current line when an item of `width` columns does not fit.
+    void make_room(std::size_t width);
+    void end_line();
+    std::string out_;              // the finished lines and the current one
+    std::size_t line_start_ = 0;   // where the current line begins in out_
     bool started_ = false;  // an item has been placed on the current line
 };
 

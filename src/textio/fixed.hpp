@@ -34,8 +34,19 @@ std::string fixed_real(double x, int w, int d);
 std::string fixed_int(std::int64_t v, int w);
 std::string fixed_text(std::string_view s, int w);
 
+// The same fields appended to `out`: the writers below build whole lines
+// this way, without a temporary per number.
+void append_right_justified(std::string& out, std::string_view s, int w);
+void append_fixed_real(std::string& out, double x, int w, int d);
+void append_fixed_int(std::string& out, std::int64_t v, int w);
+void append_fixed_text(std::string& out, std::string_view s, int w);
+
 // Lays out the items over the layout (cycling when items remain after the
 // last field) and returns the lines, each ending CR LF.
 std::string format_fixed(const Layout& layout, const std::vector<Item>& items);
+
+// The same lines appended to `out`; an item of the wrong kind for its field
+// is a programming error and leaves `out` as it was.
+void append_fixed(std::string& out, const Layout& layout, const std::vector<Item>& items);
 
 }  // namespace oilgem::textio

@@ -121,6 +121,11 @@ TEST(FormatFixed, ItemOfWrongKindIsAProgrammingError) {
     EXPECT_THROW((void)format_fixed({ints(1, 4), reals(1, 10, 2)}, {std::int64_t{1}, std::string("x")}),
                  std::logic_error);
     EXPECT_THROW((void)format_fixed({}, {1.0}), std::logic_error);
+    // The appending form leaves the buffer as it was: no half-written line
+    // reaches a file.
+    std::string out = "kept\r\n";
+    EXPECT_THROW(append_fixed(out, {reals(2, 10, 2)}, {1.0, 2.0, 3.0, std::string("x")}), std::logic_error);
+    EXPECT_EQ(out, "kept\r\n");
 }
 
 }  // namespace
