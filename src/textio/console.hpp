@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/fixed.hpp"
+
 namespace oilgem::textio {
 
 // Formats of single free-form items (without line placement).
@@ -71,6 +73,8 @@ class Console {
 public:
     explicit Console(std::ostream& os) : os_(&os) {}
     Record line() { return Record(*this); }
+    // Fixed-layout lines (no leading blank), as they stand.
+    void write(const FixedLines& lines) { write_raw(lines.str()); }
     void write_raw(const std::string& lines);
     void flush();
 

@@ -128,5 +128,21 @@ TEST(FormatFixed, ItemOfWrongKindIsAProgrammingError) {
     EXPECT_EQ(out, "kept\r\n");
 }
 
+TEST(FixedLines, PiecesFollowEachOtherAndLinesEndCrLf) {
+    FixedLines l;
+    l.empty_lines(2)
+        .text("  N =")
+        .integer(7, 4)
+        .real(-0.5, 6, 2)
+        .d_exponent(1.5, 11, 4, DMantissa::LeadingDigit)
+        .d_exponent(-1.5, 14, 6, DMantissa::Fraction)
+        .end_line()
+        .text("x")
+        .integer(12345, 3)
+        .end_line();
+    EXPECT_EQ(l.str(), "\r\n\r\n  N =   7 -0.50 1.5000D+00 -0.150000D+01\r\nx***\r\n");
+    EXPECT_EQ(FixedLines().str(), "");
+}
+
 }  // namespace
 }  // namespace oilgem::textio

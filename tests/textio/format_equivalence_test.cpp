@@ -1,7 +1,8 @@
 // The number formats of the text layer against a reference built on the C
 // library's printf, which the layer used before it moved to std::to_chars:
 // both must give the same characters for every double, in every field size
-// the result files and the console use.
+// the result files and the console use (fixed notation, the free-form
+// console forms and the minimisers' D-exponent fields).
 //
 // Counts: OILGEM_FORMAT_SAMPLES (environment variable, or compile definition)
 // sets the number of random values per test; without it an optimised build
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "textio/console.hpp"
+#include "textio/d_exponent_field.hpp"
 #include "textio/fixed.hpp"
 
 namespace oilgem::textio {
@@ -74,6 +76,39 @@ std::string freeform_double(double x) {
     if (exp10 >= -1 && exp10 <= 14)
         return right_justify(printf_double("%#.*f", 14 - exp10, x), 19) + std::string(5, ' ');
     return right_justify(scientific16(x), 24);
+}
+
+// A D-exponent field of the minimisers' console lines.
+std::string d_exponent_field(double x, int w, int d, DMantissa form) {
+    if (std::isnan(x)) return right_justify("NaN", w);
+    if (std::isinf(x)) return right_justify(x < 0.0 ? "-Infinity" : "Infinity", w);
+    std::string field = (x < 0.0) ? "-" : "";
+    int exponent = 0;
+    if (form == DMantissa::LeadingDigit) {
+        const std::string s = printf_double("%.*e", d, std::fabs(x));
+        const std::size_t e = s.find('e');
+        exponent = std::atoi(s.c_str() + e + 1);
+        field += s.substr(0, e);
+    } else {
+        field += "0.";
+        if (x == 0.0) {
+            field.append(static_cast<std::size_t>(d), '0');
+        } else {
+            const std::string s = printf_double("%.*e", d - 1, std::fabs(x));
+            const std::size_t e = s.find('e');
+            field += s.substr(0, 1);
+            if (d > 1) field += s.substr(2, e - 2);
+            exponent = std::atoi(s.c_str() + e + 1) + 1;
+        }
+    }
+    const int mag = std::abs(exponent);
+    char ebuf[16];
+    if (mag <= 99)
+        std::snprintf(ebuf, sizeof ebuf, "D%c%02d", exponent < 0 ? '-' : '+', mag);
+    else
+        std::snprintf(ebuf, sizeof ebuf, "%c%03d", exponent < 0 ? '-' : '+', mag);
+    field += ebuf;
+    return right_justify(field, w);
 }
 
 }  // namespace reference
@@ -301,6 +336,69 @@ TEST(FormatEquivalence, FreeformDoublesMatchTheReference) {
         }
         expect_freeform_same(x);
     }
+}
+
+// The D-exponent fields of the minimisers' console lines.
+struct DField {
+    int w, d;
+    DMantissa form;
+};
+const DField kDFields[] = {{17, 8, DMantissa::Fraction},
+                           {11, 4, DMantissa::LeadingDigit},
+                           {15, 6, DMantissa::LeadingDigit},
+                           {18, 10, DMantissa::LeadingDigit},
+                           {23, 15, DMantissa::LeadingDigit}};
+
+class DFieldEquivalence : public ::testing::TestWithParam<DField> {};
+
+TEST_P(DFieldEquivalence, RandomValuesAndTiesMatchTheReference) {
+    const DField f = GetParam();
+    const int p = f.form == DMantissa::LeadingDigit ? f.d : f.d - 1;  // decimals after the first digit
+    Samples g(31337 + static_cast<std::uint64_t>(f.w));
+    auto expect_same = [&](double x) {
+        ASSERT_EQ(d_exponent_field(x, f.w, f.d, f.form), reference::d_exponent_field(x, f.w, f.d, f.form))
+            << "x = " << reference::printf_double("%.*e", 17, x);
+    };
+    for (double x : special_values()) expect_same(x);
+    const std::size_t n = sample_count();
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (i % 4) {
+            case 0: expect_same(g.any_bits()); break;
+            case 1: expect_same(g.scaled()); break;
+            case 2: expect_same(g.sci_tie(p, static_cast<int>(g.next() % 24) - 12)); break;
+            default: expect_same(g.edge()); break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatEquivalence, DFieldEquivalence, ::testing::ValuesIn(kDFields),
+                         [](const ::testing::TestParamInfo<DField>& info) {
+                             std::string name = info.param.form == DMantissa::Fraction ? "fraction_w" : "leading_w";
+                             name += std::to_string(info.param.w);
+                             name += 'd';
+                             name += std::to_string(info.param.d);
+                             return name;
+                         });
+
+TEST(FormatEquivalence, EveryNarrowDFieldMatchesTheReference) {
+    Samples g(2718);
+    std::vector<double> xs = special_values();
+    for (int i = 0; i < 300; ++i) {
+        xs.push_back(g.scaled());
+        xs.push_back(g.edge());
+    }
+    for (double x : xs)
+        for (int w = 1; w <= 26; ++w)
+            for (int d = 0; d <= 21; ++d) {
+                ASSERT_EQ(d_exponent_field(x, w, d, DMantissa::LeadingDigit),
+                          reference::d_exponent_field(x, w, d, DMantissa::LeadingDigit))
+                    << x << " (" << w << ", " << d << ")";
+                if (d >= 1) {
+                    ASSERT_EQ(d_exponent_field(x, w, d, DMantissa::Fraction),
+                              reference::d_exponent_field(x, w, d, DMantissa::Fraction))
+                        << x << " (" << w << ", " << d << ")";
+                }
+            }
 }
 
 TEST(FormatEquivalence, LinesAreTheFieldsInOrder) {
