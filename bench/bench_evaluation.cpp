@@ -14,13 +14,11 @@
 #include <memory>
 #include <ostream>
 #include <streambuf>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_startup.hpp"
 #include "driver/calibration.hpp"
-#include "driver/paramvec.hpp"
-#include "driver/setup.hpp"
 #include "model/model.hpp"
 
 namespace {
@@ -49,20 +47,11 @@ struct Scenario {
     fs::path dir = fs::temp_directory_path() / "oilgem_bench_evaluation";
 
     explicit Scenario(const EqbmFlags& eqbm) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const char* f : {"cali_index.txt", "input_vec.txt", "input_targ.txt"})
-            fs::copy_file(fs::path(OILGEM_SOURCE_DIR) / "examples/baseline" / f, dir / f);
+        bench::fresh_scenario_folder(dir, {"cali_index.txt", "input_vec.txt", "input_targ.txt"});
         std::ofstream flags(dir / "eqbm_index.txt", std::ios::binary);
         for (int f : eqbm) flags << "   " << f << "\r\n";
         flags.close();
-
-        const std::string prefix = dir.string() + "/";
-        const char* argv[] = {"oilgem", prefix.c_str()};
-        take_path_prefix(s, 2, argv);
-        allocate_fixed_arrays(s);
-        read_input_files(s);
-        decode_parameters(s);
+        bench::start_up(s, dir);
     }
     ~Scenario() { fs::remove_all(dir); }
 };

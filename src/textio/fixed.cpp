@@ -122,13 +122,12 @@ std::string fixed_int(std::int64_t v, int w) {
 
 void append_fixed_text(std::string& out, std::string_view s, int w) {
     if (w < 1) throw std::logic_error("fixed_text: bad field width");
-    const auto width = static_cast<std::size_t>(w);
-    if (s.size() >= width) {
-        out.append(s.substr(0, width));
+    // A text too long for its field is cut, not replaced by asterisks.
+    if (s.size() >= static_cast<std::size_t>(w)) {
+        out.append(s.substr(0, static_cast<std::size_t>(w)));
         return;
     }
-    out.append(width - s.size(), ' ');
-    out.append(s);
+    append_right_justified(out, s, w);
 }
 
 std::string fixed_text(std::string_view s, int w) {

@@ -202,6 +202,19 @@ public:
         return sign() * x;
     }
 
+    // The i-th value of a mixed sample: any bits, a field-sized value, a value
+    // near a tie, an exact tie and an edge value in turn.
+    template <class NearTie, class ExactTie>
+    double mixed(std::size_t i, NearTie near_tie, ExactTie exact_tie) {
+        switch (i % 5) {
+            case 0: return any_bits();
+            case 1: return scaled();
+            case 2: return near_tie();
+            case 3: return exact_tie();
+            default: return edge();
+        }
+    }
+
     std::uint64_t next() { return rng_(); }
 
 private:
@@ -231,6 +244,15 @@ const RealField kFileFields[] = {{12, 6}, {20, 6}, {24, 10}, {35, 10}, {35, 12},
 
 // ---- tests ---------------------------------------------------------------
 
+// Readable case names of the parameterised suites: w35d10.
+std::string field_name(const char* prefix, int w, int d) {
+    std::string name = prefix;
+    name += std::to_string(w);
+    name += 'd';
+    name += std::to_string(d);
+    return name;
+}
+
 void expect_fixed_same(double x, int w, int d) {
     const std::string want = reference::fixed_real(x, w, d);
     const std::string got = fixed_real(x, w, d);
@@ -251,25 +273,14 @@ TEST_P(FileFieldEquivalence, RandomValuesMatchTheReference) {
     for (double x : special_values()) expect_fixed_same(x, f.w, f.d);
     const std::size_t n = sample_count();
     for (std::size_t i = 0; i < n; ++i) {
-        double x = 0.0;
-        switch (i % 5) {
-            case 0: x = g.any_bits(); break;
-            case 1: x = g.scaled(); break;
-            case 2: x = g.near_tie(f.d); break;
-            case 3: x = g.tie_at(f.d); break;
-            default: x = g.edge(); break;
-        }
+        const double x = g.mixed(i, [&] { return g.near_tie(f.d); }, [&] { return g.tie_at(f.d); });
         expect_fixed_same(x, f.w, f.d);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatEquivalence, FileFieldEquivalence, ::testing::ValuesIn(kFileFields),
                          [](const ::testing::TestParamInfo<RealField>& info) {
-                             std::string name = "w";
-                             name += std::to_string(info.param.w);
-                             name += 'd';
-                             name += std::to_string(info.param.d);
-                             return name;
+                             return field_name("w", info.param.w, info.param.d);
                          });
 
 TEST(FormatEquivalence, ExactTiesGoToTheEvenDigit) {
@@ -326,14 +337,11 @@ TEST(FormatEquivalence, FreeformDoublesMatchTheReference) {
     for (double x : special_values()) expect_freeform_same(x);
     const std::size_t n = sample_count();
     for (std::size_t i = 0; i < n; ++i) {
-        double x = 0.0;
-        switch (i % 5) {
-            case 0: x = g.any_bits(); break;
-            case 1: x = g.scaled(); break;
-            case 2: x = g.near_tie(static_cast<int>(g.next() % 17)); break;
-            case 3: x = g.sci_tie(static_cast<int>(14 + g.next() % 2), static_cast<int>(g.next() % 24) - 8); break;
-            default: x = g.edge(); break;
-        }
+        // Ties of the fixed form (14 decimals after the first digit) and of
+        // the scientific form (15).
+        const double x = g.mixed(
+            i, [&] { return g.near_tie(static_cast<int>(g.next() % 17)); },
+            [&] { return g.sci_tie(static_cast<int>(14 + g.next() % 2), static_cast<int>(g.next() % 24) - 8); });
         expect_freeform_same(x);
     }
 }
@@ -362,22 +370,16 @@ TEST_P(DFieldEquivalence, RandomValuesAndTiesMatchTheReference) {
     for (double x : special_values()) expect_same(x);
     const std::size_t n = sample_count();
     for (std::size_t i = 0; i < n; ++i) {
-        switch (i % 4) {
-            case 0: expect_same(g.any_bits()); break;
-            case 1: expect_same(g.scaled()); break;
-            case 2: expect_same(g.sci_tie(p, static_cast<int>(g.next() % 24) - 12)); break;
-            default: expect_same(g.edge()); break;
-        }
+        expect_same(g.mixed(
+            i, [&] { return g.near_tie(static_cast<int>(g.next() % 17)); },
+            [&] { return g.sci_tie(p, static_cast<int>(g.next() % 24) - 12); }));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatEquivalence, DFieldEquivalence, ::testing::ValuesIn(kDFields),
                          [](const ::testing::TestParamInfo<DField>& info) {
-                             std::string name = info.param.form == DMantissa::Fraction ? "fraction_w" : "leading_w";
-                             name += std::to_string(info.param.w);
-                             name += 'd';
-                             name += std::to_string(info.param.d);
-                             return name;
+                             return field_name(info.param.form == DMantissa::Fraction ? "fraction_w" : "leading_w",
+                                               info.param.w, info.param.d);
                          });
 
 TEST(FormatEquivalence, EveryNarrowDFieldMatchesTheReference) {
