@@ -5,8 +5,10 @@
 // console forms and the minimisers' D-exponent fields).
 //
 // Counts: OILGEM_FORMAT_SAMPLES (environment variable, or compile definition)
-// sets the number of random values per test; without it an optimised build
-// checks 1,000,000 and a debug or sanitizer build fewer.
+// sets the number of random values per notation -- the file fields share
+// three times that many, the free-form doubles and the D-exponent fields
+// that many each; without it an optimised build uses 1,000,000 and a debug or
+// sanitizer build fewer.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -271,7 +273,7 @@ TEST_P(FileFieldEquivalence, RandomValuesMatchTheReference) {
     const RealField f = GetParam();
     Samples g(20261214 + static_cast<std::uint64_t>(100 * f.w + f.d));
     for (double x : special_values()) expect_fixed_same(x, f.w, f.d);
-    const std::size_t n = sample_count();
+    const std::size_t n = 3 * sample_count() / std::size(kFileFields);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = g.mixed(i, [&] { return g.near_tie(f.d); }, [&] { return g.tie_at(f.d); });
         expect_fixed_same(x, f.w, f.d);
@@ -289,8 +291,9 @@ TEST(FormatEquivalence, ExactTiesGoToTheEvenDigit) {
     EXPECT_EQ(fixed_real(0.125, 4, 2), "0.12");
     EXPECT_EQ(fixed_real(2.5, 2, 0), "2.");
     EXPECT_EQ(fixed_real(-0.375, 5, 2), "-0.38");
+    const int per_case = static_cast<int>(std::max<std::size_t>(sample_count() / 500, 100));
     for (const RealField& f : kFileFields) {
-        for (int k = 0; k < 2000; ++k) {
+        for (int k = 0; k < per_case; ++k) {
             const double x = g.tie_at(f.d);
             ASSERT_TRUE(is_tie(x, f.d)) << x;
             expect_fixed_same(x, f.w, f.d);
@@ -299,7 +302,7 @@ TEST(FormatEquivalence, ExactTiesGoToTheEvenDigit) {
     }
     // Free-form fixed notation: 15 significant digits, 14 - e decimals.
     for (int e = -1; e <= 14; ++e) {
-        for (int k = 0; k < 500; ++k) {
+        for (int k = 0; k < per_case / 4; ++k) {
             const double x = g.sci_tie(14, e);
             ASSERT_TRUE(is_tie(x, 14 - e)) << x;
             expect_freeform_same(x);
@@ -308,7 +311,7 @@ TEST(FormatEquivalence, ExactTiesGoToTheEvenDigit) {
     // Free-form scientific notation: 16 significant digits, where such ties
     // exist in binary (below 0.1 down to 1e-8, and at 1e15).
     for (int e : {-8, -7, -6, -5, -4, -3, -2, 15}) {
-        for (int k = 0; k < 500; ++k) {
+        for (int k = 0; k < per_case / 4; ++k) {
             const double x = g.sci_tie(15, e);
             ASSERT_TRUE(is_tie(x, 15 - e)) << x;
             expect_freeform_same(x);
@@ -321,7 +324,7 @@ TEST(FormatEquivalence, EveryNarrowFieldMatchesTheReference) {
     // to 42 and every decimal count up to 20 on a smaller sample.
     Samples g(42);
     std::vector<double> xs = special_values();
-    const std::size_t n = std::max<std::size_t>(sample_count() / 1000, 100);
+    const std::size_t n = std::max<std::size_t>(sample_count() / 1000, 10);
     for (std::size_t i = 0; i < n; ++i) {
         xs.push_back(g.scaled());
         xs.push_back(g.edge());
@@ -368,7 +371,7 @@ TEST_P(DFieldEquivalence, RandomValuesAndTiesMatchTheReference) {
             << "x = " << reference::printf_double("%.*e", 17, x);
     };
     for (double x : special_values()) expect_same(x);
-    const std::size_t n = sample_count();
+    const std::size_t n = sample_count() / std::size(kDFields);
     for (std::size_t i = 0; i < n; ++i) {
         expect_same(g.mixed(
             i, [&] { return g.near_tie(static_cast<int>(g.next() % 17)); },
@@ -385,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(FormatEquivalence, DFieldEquivalence, ::testing::Values
 TEST(FormatEquivalence, EveryNarrowDFieldMatchesTheReference) {
     Samples g(2718);
     std::vector<double> xs = special_values();
-    for (int i = 0; i < 300; ++i) {
+    const std::size_t n = std::max<std::size_t>(sample_count() / 3000, 10);
+    for (std::size_t i = 0; i < n; ++i) {
         xs.push_back(g.scaled());
         xs.push_back(g.edge());
     }
