@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "textio/fixed.hpp"
+#include "textio/scientific_form.hpp"
 
 namespace oilgem::textio {
 
@@ -26,23 +27,13 @@ constexpr int kInt64Columns = 22;
 // 15 decimals, or a scientific mantissa and its exponent.
 constexpr std::size_t kNumberRoom = 40;
 
-// The decimal exponent of a scientific form d.ddd...e+xx.
-int exponent_of(const char* e, const char* end) {
-    ++e;  // past the 'e'
-    const bool negative = *e == '-';
-    int exp10 = 0;
-    std::from_chars(e + 1, end, exp10);
-    return negative ? -exp10 : exp10;
-}
-
 // Scientific form with 16 significant digits and a three-digit exponent,
 // d.dddddddddddddddE+ddd, right-justified in 24 columns. The mantissa is
 // correctly rounded; a zero is written without sign.
 void append_scientific16(std::string& out, double x) {
     char buf[kNumberRoom];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x == 0.0 ? 0.0 : x, std::chars_format::scientific, 15);
-    const char* e = std::char_traits<char>::find(buf, static_cast<std::size_t>(r.ptr - buf), 'e');
-    const int exp10 = exponent_of(e, r.ptr);
+    int exp10 = 0;
+    const char* e = detail::scientific_form(buf, sizeof buf, x == 0.0 ? 0.0 : x, 15, exp10);
     const int mag = exp10 < 0 ? -exp10 : exp10;
     char form[kNumberRoom];
     std::size_t n = static_cast<std::size_t>(e - buf);
@@ -70,14 +61,14 @@ void append_freeform_double(std::string& out, double x) {
     // The choice between fixed and scientific notation is made on the value
     // rounded to 15 significant digits: its decimal exponent decides.
     char buf[kNumberRoom];
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    const int exp10 = exponent_of(std::char_traits<char>::find(buf, static_cast<std::size_t>(r.ptr - buf), 'e'), r.ptr);
+    int exp10 = 0;
+    detail::scientific_form(buf, sizeof buf, x, 14, exp10);
     if (exp10 >= -1 && exp10 <= 14) {
         // 15 significant digits: 14 - exp10 decimals round at the same digit
         // as the 15-digit form above; the point stays when there are no
         // decimals (values in [1e14, 1e15)).
         const int decimals = 14 - exp10;
-        r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
         std::size_t n = static_cast<std::size_t>(r.ptr - buf);
         if (decimals == 0) buf[n++] = '.';
         append_right_justified(out, std::string_view(buf, n), kFixedColumns);

@@ -1,13 +1,12 @@
 // Scientific fields with the letter D before the exponent.
 #include "textio/d_exponent_field.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 
 #include "textio/fixed.hpp"
+#include "textio/scientific_form.hpp"
 
 namespace oilgem::textio {
 
@@ -16,23 +15,6 @@ namespace {
 // Room for the sign, the leading digit, the point and the exponent around the
 // digits.
 constexpr std::size_t kFrame = 16;
-
-// The decimal exponent of a scientific form d.ddd...e+xx, given its 'e'.
-int exponent_after(const char* e, const char* end) {
-    const bool negative = e[1] == '-';
-    int exp10 = 0;
-    std::from_chars(e + 2, end, exp10);
-    return negative ? -exp10 : exp10;
-}
-
-// |x| as d.ddd...e+xx with `decimals` decimals, correctly rounded, in buf;
-// returns the position of the 'e'.
-char* scientific(char* buf, std::size_t size, double mag, int decimals, int& exp10) {
-    const auto r = std::to_chars(buf, buf + size, mag, std::chars_format::scientific, decimals);
-    char* e = std::find(buf, r.ptr, 'e');
-    exp10 = exponent_after(e, r.ptr);
-    return e;
-}
 
 }  // namespace
 
@@ -65,7 +47,7 @@ void append_d_exponent_field(std::string& out, double x, int w, int d, DMantissa
     const double mag = std::fabs(x);
     int exponent = 0;
     if (form == DMantissa::LeadingDigit) {
-        const char* e = scientific(sci, piece, mag, d, exponent);
+        const char* e = detail::scientific_form(sci, piece, mag, d, exponent);
         for (const char* p = sci; p != e; ++p) field[n++] = *p;
     } else {
         field[n++] = '0';
@@ -75,7 +57,7 @@ void append_d_exponent_field(std::string& out, double x, int w, int d, DMantissa
         } else {
             // d significant digits; the mantissa 0.ddd... has the exponent
             // one higher than d.dd...
-            const char* e = scientific(sci, piece, mag, d - 1, exponent);
+            const char* e = detail::scientific_form(sci, piece, mag, d - 1, exponent);
             ++exponent;
             field[n++] = sci[0];
             for (const char* p = sci + 2; p < e; ++p) field[n++] = *p;
