@@ -1,16 +1,16 @@
 // One call of each household routine on the shipped baseline scenario: the
 // income process, both dynamic programmes and both stationary
 // distributions. The state is prepared as one model evaluation prepares it
-// (set-up, decoding, the income-process phase); files go to a scratch folder.
+// (set-up, decoding, the targets, the income-process phase); files go to a
+// scratch folder.
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_startup.hpp"
 #include "driver/calibration.hpp"
-#include "driver/paramvec.hpp"
-#include "driver/setup.hpp"
 #include "household/decisions/incprocess.hpp"
 #include "household/decisions/vfi.hpp"
 #include "household/distributions/distribution.hpp"
@@ -29,18 +29,9 @@ struct Baseline {
     fs::path dir = fs::temp_directory_path() / "oilgem_bench_household";
 
     Baseline() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
-            fs::copy_file(fs::path(OILGEM_SOURCE_DIR) / "examples/baseline" / f, dir / f);
-        }
-        const std::string prefix = dir.string() + "/";
-        const char* argv[] = {"oilgem", prefix.c_str()};
-        take_path_prefix(s, 2, argv);
-        allocate_fixed_arrays(s);
-        read_input_files(s);
-        decode_parameters(s);
-        set_up_calibration(s);  // the targets the income process reads
+        bench::fresh_scenario_folder(dir, {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"});
+        bench::start_up(s, dir);
+        set_up_calibration(s);  // the targets, which the income process reads
         income_loop_phase(s);
     }
     ~Baseline() { fs::remove_all(dir); }

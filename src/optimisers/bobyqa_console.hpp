@@ -2,8 +2,8 @@
 //
 // All are fixed-layout lines (no leading blank, CR LF) built from text,
 // integer fields and D-exponent fields with one digit before the point
-// (d_exponent_field.hpp). A point list writes the values five to a line,
-// each line two blanks and up to five fields (15, 6).
+// (textio/d_exponent_field.hpp). A point list writes the values five to a
+// line, each line two blanks and up to five fields (15, 6).
 #pragma once
 
 #include <string>

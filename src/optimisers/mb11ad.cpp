@@ -23,13 +23,11 @@ namespace {
 // The line that reports a zero reduced row: `remaining` is m - k at the
 // reduction step k that found it.
 void report_rank_failure(textio::Console& out, int remaining) {
-    std::string line = "0";
-    line += " *** MB11AD ERROR *** ";
-    line += textio::fixed_int(remaining, 3);
-    line += " REDUCED";
-    line += " ROWS FOUND TO BE ZERO";
-    line += "\r\n";
-    out.write_raw(line);
+    out.write(textio::FixedLines()
+                  .text("0 *** MB11AD ERROR *** ")
+                  .integer(remaining, 3)
+                  .text(" REDUCED ROWS FOUND TO BE ZERO")
+                  .end_line());
 }
 
 // The interchange records hold the entry index plus 0.5, so that

@@ -23,7 +23,6 @@
 #include <string>
 #include <utility>
 
-#include "optimisers/d_exponent_field.hpp"
 #include "optimisers/mb11ad.hpp"
 #include "textio/fixed.hpp"
 
@@ -108,40 +107,39 @@ bool revise_jacobian_and_inverse(int m, int n, double* jac, double* inv, const d
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using textio::FixedLines;
 
-std::string sci(double x) { return d_exponent_field(x, 17, 8, DMantissa::Fraction); }
+// A value in a scientific field (17, 8): "0.", eight digits, D and exponent.
+FixedLines& sci(FixedLines& l, double x) { return l.d_exponent(x, 17, 8, textio::DMantissa::Fraction); }
 
-std::string count5(int v) { return textio::fixed_int(v, 5); }
+// Counts in the text lines take 5 columns.
+constexpr int kCountWidth = 5;
 
 // A table of values v[0..len) headed by `name` ("X(I)" or "F(I)"): two empty
 // lines, the heading, an empty line, then up to five (index, value) pairs a
 // line.
 void write_table(textio::Console& out, const char* name, const double* v, int len) {
-    std::string s = "\r\n\r\n";
-    s += "    I       ";
-    s += name;
-    for (int k = 0; k < 4; ++k) {
-        s += "          I       ";
-        s += name;
-    }
-    s += kCrLf;
-    s += kCrLf;
-    std::string line;
+    FixedLines l;
+    l.empty_lines(2).text("    I       ").text(name);
+    for (int k = 0; k < 4; ++k) l.text("          I       ").text(name);
+    l.end_line().end_line();
     for (int i = 1; i <= len; ++i) {
-        line += count5(i);
-        line += sci(v[i - 1]);
-        if (i % 5 == 0 || i == len) {
-            s += line;
-            s += kCrLf;
-            line.clear();
-        }
+        sci(l.integer(i, kCountWidth), v[i - 1]);
+        if (i % 5 == 0 || i == len) l.end_line();
     }
-    out.write_raw(s);
+    out.write(l);
 }
 
 void write_sum(textio::Console& out, double ss) {
-    out.write_raw(std::string(kCrLf) + "     THE SUM OF SQUARES IS" + sci(ss) + kCrLf);
+    FixedLines l;
+    sci(l.end_line().text("     THE SUM OF SQUARES IS"), ss).end_line();
+    out.write(l);
+}
+
+// Three empty lines, then a line of 5 blanks, `before`, the call count and
+// `after`.
+void write_count_line(textio::Console& out, const char* before, int count, const char* after) {
+    out.write(FixedLines().empty_lines(3).text(before).integer(count, kCountWidth).text(after).end_line());
 }
 
 // What the run does next.
@@ -261,8 +259,7 @@ void Va05Run::run() {
     longsq_ = 10.0 * dmaxsq_;
     agelim_ = 2 * n_ - 0.5;
     if (iprint_ != 0) {
-        out_.write_raw(std::string("1") + "    THE FOLLOWING OUTPUT IS PROVIDED BY SUBROUTINE" + " VA05AD" +
-                       kCrLf + kCrLf + kCrLf);
+        out_.write(FixedLines().text("1    THE FOLLOWING OUTPUT IS PROVIDED BY SUBROUTINE VA05AD").empty_lines(3));
         nprcnt_ = 0;
     }
 
@@ -633,31 +630,32 @@ void Va05Run::finish(Go exit) {
             iprint_ = 1;
             return;
         }
-        out_.write_raw(std::string(kCrLf) + kCrLf + kCrLf + "     ERROR RETURN FROM VA05A BECAUSE F(X) NO LONGER" +
-                       " DECREASES" + kCrLf + kCrLf + "     THIS MAY BE DUE TO THE VALUES OF DSTEP" +
-                       " AND ACC, OR TO LOSS OF RANK IN THE JACOBIAN MATRIX" + kCrLf);
+        out_.write(FixedLines()
+                       .empty_lines(3)
+                       .text("     ERROR RETURN FROM VA05A BECAUSE F(X) NO LONGER DECREASES")
+                       .end_line()
+                       .end_line()
+                       .text("     THIS MAY BE DUE TO THE VALUES OF DSTEP AND ACC, OR TO LOSS OF RANK IN THE JACOBIAN MATRIX")
+                       .end_line());
     } else if (exit == Go::CallLimitExit) {
         if (iprint_ == 0) {
             iprint_ = 2;
             return;
         }
-        out_.write_raw(std::string(kCrLf) + kCrLf + kCrLf + "     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN" +
-                       count5(ncalls_) + " CALLS OF CALFUN" + kCrLf);
+        write_count_line(out_, "     ERROR RETURN FROM VA05A BECAUSE THERE HAVE BEEN", ncalls_, " CALLS OF CALFUN");
     }
     if (iprint_ != 0) print_final_block();
 }
 
 void Va05Run::print_call_block(double ss) {
-    out_.write_raw(std::string(kCrLf) + kCrLf + kCrLf + "     AT THE" + count5(ncalls_) + " TH CALL OF CALFUN WE HAVE" +
-                   kCrLf);
+    write_count_line(out_, "     AT THE", ncalls_, " TH CALL OF CALFUN WE HAVE");
     write_table(out_, "X(I)", x_.data(), n_);
     write_sum(out_, ss);
     if (iprint_ > 0) write_table(out_, "F(I)", f_.data(), m_);
 }
 
 void Va05Run::print_best_block(double ss) {
-    out_.write_raw(std::string(kCrLf) + kCrLf + kCrLf + "     THE BEST ESTIMATE AFTER" + count5(ncalls_) +
-                   " CALLS OF CALFUN IS" + kCrLf);
+    write_count_line(out_, "     THE BEST ESTIMATE AFTER", ncalls_, " CALLS OF CALFUN IS");
     if (ssmin_ < 0.0 || ss < ssmin_) {
         write_table(out_, "X(I)", x_.data(), n_);
         write_sum(out_, ss);
@@ -670,8 +668,7 @@ void Va05Run::print_best_block(double ss) {
 }
 
 void Va05Run::print_final_block() {
-    out_.write_raw(std::string(kCrLf) + kCrLf + kCrLf + "     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED" +
-                   count5(ncalls_) + " CALLS OF CALFUN, AND IS" + kCrLf);
+    write_count_line(out_, "     THE FINAL SOLUTION CALCULATED BY VA05A REQUIRED", ncalls_, " CALLS OF CALFUN, AND IS");
     write_table(out_, "X(I)", x_.data(), n_);
     write_table(out_, "F(I)", f_.data(), m_);
     write_sum(out_, ssmin_);

@@ -7,11 +7,11 @@
 // Every line ends CR LF.
 #include "textio/console.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "textio/fixed.hpp"
+#include "textio/scientific_form.hpp"
 
 namespace oilgem::textio {
 
@@ -23,95 +23,119 @@ constexpr int kFixedColumns = 19;  // fixed notation, then 5 blanks
 constexpr int kInt32Columns = 12;
 constexpr int kInt64Columns = 22;
 
-std::string printf_double(const char* fmt, int prec, double x) {
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, fmt, prec, x);
-    if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(sizeof buf, '*');
-    return std::string(buf, static_cast<std::size_t>(n));
-}
+// Room for the longest form below: a sign, 15 digits, the point and up to
+// 15 decimals, or a scientific mantissa and its exponent.
+constexpr std::size_t kNumberRoom = 40;
 
-// Scientific form with 16 significant digits and a three-digit exponent:
-// d.dddddddddddddddE+ddd. The mantissa is glibc's correctly rounded one.
-std::string scientific16(double x) {
-    std::string s = printf_double("%.*E", 15, x);
-    std::size_t e = s.find('E');
-    if (e == std::string::npos || e + 2 > s.size()) return std::string(kDoubleColumns, '*');
-    std::string digits = s.substr(e + 2);
-    if (digits.size() > 3) return std::string(kDoubleColumns, '*');
-    digits.insert(0, 3 - digits.size(), '0');
-    return s.substr(0, e + 2) + digits;
+// Scientific form with 16 significant digits and a three-digit exponent,
+// d.dddddddddddddddE+ddd, right-justified in 24 columns. The mantissa is
+// correctly rounded; a zero is written without sign.
+void append_scientific16(std::string& out, double x) {
+    char buf[kNumberRoom];
+    int exp10 = 0;
+    const char* e = detail::scientific_form(buf, sizeof buf, x == 0.0 ? 0.0 : x, 15, exp10);
+    const int mag = exp10 < 0 ? -exp10 : exp10;
+    char form[kNumberRoom];
+    std::size_t n = static_cast<std::size_t>(e - buf);
+    std::char_traits<char>::copy(form, buf, n);
+    form[n++] = 'E';
+    form[n++] = exp10 < 0 ? '-' : '+';
+    form[n++] = static_cast<char>('0' + mag / 100);
+    form[n++] = static_cast<char>('0' + mag / 10 % 10);
+    form[n++] = static_cast<char>('0' + mag % 10);
+    append_right_justified(out, std::string_view(form, n), kDoubleColumns);
 }
 
 }  // namespace
 
-std::string freeform_double(double x) {
-    if (std::isnan(x)) return std::string(21, ' ') + "NaN";
-    if (std::isinf(x)) return right_justify(x < 0 ? "-Infinity" : "Infinity", kDoubleColumns);
+void append_freeform_double(std::string& out, double x) {
+    if (std::isnan(x)) {
+        out.append(21, ' ');
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(x)) return append_right_justified(out, x < 0 ? "-Infinity" : "Infinity", kDoubleColumns);
     // An exact zero (either sign) takes the scientific form, without sign.
-    if (x == 0.0) return right_justify(scientific16(0.0), kDoubleColumns);
+    if (x == 0.0) return append_scientific16(out, 0.0);
 
     // The choice between fixed and scientific notation is made on the value
     // rounded to 15 significant digits: its decimal exponent decides.
-    std::string r15 = printf_double("%.*e", 14, x);
-    int exp10 = std::atoi(r15.c_str() + r15.find('e') + 1);
+    char buf[kNumberRoom];
+    int exp10 = 0;
+    detail::scientific_form(buf, sizeof buf, x, 14, exp10);
     if (exp10 >= -1 && exp10 <= 14) {
         // 15 significant digits: 14 - exp10 decimals round at the same digit
-        // as the 15-digit form above; '#' keeps the point when there are no
+        // as the 15-digit form above; the point stays when there are no
         // decimals (values in [1e14, 1e15)).
-        std::string f = printf_double("%#.*f", 14 - exp10, x);
-        return right_justify(f, kFixedColumns) + std::string(kDoubleColumns - kFixedColumns, ' ');
+        const int decimals = 14 - exp10;
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+        std::size_t n = static_cast<std::size_t>(r.ptr - buf);
+        if (decimals == 0) buf[n++] = '.';
+        append_right_justified(out, std::string_view(buf, n), kFixedColumns);
+        out.append(kDoubleColumns - kFixedColumns, ' ');
+        return;
     }
-    return right_justify(scientific16(x), kDoubleColumns);
+    append_scientific16(out, x);
+}
+
+std::string freeform_double(double x) {
+    std::string out;
+    append_freeform_double(out, x);
+    return out;
 }
 
 std::string freeform_int32(std::int32_t v) { return fixed_int(v, kInt32Columns); }
 
 std::string freeform_int64(std::int64_t v) { return fixed_int(v, kInt64Columns); }
 
+void RecordBuilder::end_line() {
+    out_ += "\r\n";
+    line_start_ = out_.size();
+}
+
 void RecordBuilder::text(std::string_view s) {
-    if (started_ && line_.size() + s.size() <= kLineColumns) {
-        line_.append(s);
+    if (started_ && out_.size() - line_start_ + s.size() <= kLineColumns) {
+        out_.append(s);
         return;
     }
-    if (started_) {
-        out_ += line_;
-        out_ += "\r\n";
-        line_.clear();
-    }
+    if (started_) end_line();
     // A text that begins a line gets the leading blank; one too long for a
     // whole line is cut into pieces of 79 characters, each on its own line.
     while (1 + s.size() > kLineColumns) {
         out_ += ' ';
         out_.append(s.substr(0, kLineColumns - 1));
-        out_ += "\r\n";
+        end_line();
         s.remove_prefix(kLineColumns - 1);
     }
-    line_.assign(1, ' ');
-    line_.append(s);
+    out_ += ' ';
+    out_.append(s);
     started_ = true;
 }
 
-void RecordBuilder::int32(std::int32_t v) { place_number(freeform_int32(v)); }
-
-void RecordBuilder::int64(std::int64_t v) { place_number(freeform_int64(v)); }
-
-void RecordBuilder::real(double x) { place_number(freeform_double(x)); }
-
-void RecordBuilder::place_number(const std::string& item) {
-    if (started_ && line_.size() + item.size() > kLineColumns) {
-        out_ += line_;
-        out_ += "\r\n";
-        line_.clear();
-    }
-    line_ += item;
+void RecordBuilder::make_room(std::size_t width) {
+    if (started_ && out_.size() - line_start_ + width > kLineColumns) end_line();
     started_ = true;
+}
+
+void RecordBuilder::int32(std::int32_t v) {
+    make_room(kInt32Columns);
+    append_fixed_int(out_, v, kInt32Columns);
+}
+
+void RecordBuilder::int64(std::int64_t v) {
+    make_room(kInt64Columns);
+    append_fixed_int(out_, v, kInt64Columns);
+}
+
+void RecordBuilder::real(double x) {
+    make_room(kDoubleColumns);
+    append_freeform_double(out_, x);
 }
 
 std::string RecordBuilder::finish() {
     // A record without items is one empty line.
-    out_ += line_;
     out_ += "\r\n";
-    line_.clear();
+    line_start_ = 0;
     started_ = false;
     std::string lines;
     lines.swap(out_);

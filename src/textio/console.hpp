@@ -11,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/fixed.hpp"
+
 namespace oilgem::textio {
 
 // Formats of single free-form items (without line placement).
 std::string freeform_double(double x);        // 24 columns
 std::string freeform_int32(std::int32_t v);   // 12 columns
 std::string freeform_int64(std::int64_t v);   // 22 columns
+void append_freeform_double(std::string& out, double x);
 
 // Lays out one record and returns its lines, each ending CR LF.
 class RecordBuilder {
@@ -29,9 +32,11 @@ public:
     std::string finish();
 
 private:
-    void place_number(const std::string& item);
-    std::string out_;
-    std::string line_;
+    // Ends the current line when an item of `width` columns does not fit.
+    void make_room(std::size_t width);
+    void end_line();
+    std::string out_;              // the finished lines and the current one
+    std::size_t line_start_ = 0;   // where the current line begins in out_
     bool started_ = false;  // an item has been placed on the current line
 };
 
@@ -68,6 +73,8 @@ class Console {
 public:
     explicit Console(std::ostream& os) : os_(&os) {}
     Record line() { return Record(*this); }
+    // Fixed-layout lines (no leading blank), as they stand.
+    void write(const FixedLines& lines) { write_raw(lines.str()); }
     void write_raw(const std::string& lines);
     void flush();
 

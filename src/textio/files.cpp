@@ -148,8 +148,12 @@ OutputFile::~OutputFile() {
     if (open_) out_.close();
 }
 
+// Each call formats its lines into the file's own buffer, reused from call to
+// call, and hands them to the stream at once, as one piece.
 void OutputFile::write(const Layout& layout, const std::vector<Item>& items) {
-    write_lines(format_fixed(layout, items));
+    lines_.clear();
+    append_fixed(lines_, layout, items);
+    write_lines(lines_);
 }
 
 void OutputFile::write_lines(const std::string& lines) {

@@ -94,6 +94,7 @@ private:
     std::string path_;
     std::ofstream out_;
     bool open_ = false;
+    std::string lines_;  // the lines of the current write
 };
 
 }  // namespace oilgem::textio

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "textio/d_exponent_field.hpp"
+
 namespace oilgem::textio {
 
 // A field group: `repeat` consecutive fields of one kind and size.
@@ -34,8 +36,44 @@ std::string fixed_real(double x, int w, int d);
 std::string fixed_int(std::int64_t v, int w);
 std::string fixed_text(std::string_view s, int w);
 
+// The same fields appended to `out`: the writers below build whole lines
+// this way, without a temporary per number.
+void append_right_justified(std::string& out, std::string_view s, int w);
+void append_fixed_real(std::string& out, double x, int w, int d);
+void append_fixed_int(std::string& out, std::int64_t v, int w);
+void append_fixed_text(std::string& out, std::string_view s, int w);
+
 // Lays out the items over the layout (cycling when items remain after the
 // last field) and returns the lines, each ending CR LF.
 std::string format_fixed(const Layout& layout, const std::vector<Item>& items);
+
+// The same lines appended to `out`; an item of the wrong kind for its field
+// is a programming error and leaves `out` as it was.
+void append_fixed(std::string& out, const Layout& layout, const std::vector<Item>& items);
+
+// Fixed-layout lines written piece by piece, for lines whose layout mixes
+// literal texts with fields: each piece follows the previous one with no
+// separator, end_line() ends the line with CR LF, and a line ended without
+// pieces is an empty line.
+class FixedLines {
+public:
+    FixedLines& text(std::string_view s) { out_.append(s); return *this; }
+    FixedLines& integer(std::int64_t v, int w) { append_fixed_int(out_, v, w); return *this; }
+    FixedLines& real(double x, int w, int d) { append_fixed_real(out_, x, w, d); return *this; }
+    FixedLines& d_exponent(double x, int w, int d, DMantissa form) {
+        append_d_exponent_field(out_, x, w, d, form);
+        return *this;
+    }
+    FixedLines& end_line() { out_ += "\r\n"; return *this; }
+    FixedLines& empty_lines(int n) {
+        for (int k = 0; k < n; ++k) end_line();
+        return *this;
+    }
+    // The lines so far.
+    const std::string& str() const { return out_; }
+
+private:
+    std::string out_;
+};
 
 }  // namespace oilgem::textio

@@ -17,7 +17,7 @@
 #include "optimisers/bobyqa_console.hpp"
 #include "optimisers/bobyqa_model.hpp"
 #include "optimisers/bobyqa_test.hpp"
-#include "optimisers/d_exponent_field.hpp"
+#include "textio/d_exponent_field.hpp"
 
 namespace oilgem {
 namespace {
@@ -344,7 +344,7 @@ TEST(BobyqaLimits, CallLimitBelowNptStopsTheStart) {
     const std::string want = "\r\n    Return from BOBYQA because CALFUN has been called MAXFUN times.\r\n"
                              "\r\n    At the return from BOBYQA     Number of function values =     4\r\n"
                              "    Least value of F =" +
-                             d_exponent_field(rec.values[rec.best()], 23, 15, DMantissa::LeadingDigit) +
+                             textio::d_exponent_field(rec.values[rec.best()], 23, 15, textio::DMantissa::LeadingDigit) +
                              "         The corresponding X is:\r\n" + bobyqa_point_list(rec.points[rec.best()]);
     EXPECT_EQ(con.text(), want);
 }

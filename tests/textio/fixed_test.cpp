@@ -121,6 +121,27 @@ TEST(FormatFixed, ItemOfWrongKindIsAProgrammingError) {
     EXPECT_THROW((void)format_fixed({ints(1, 4), reals(1, 10, 2)}, {std::int64_t{1}, std::string("x")}),
                  std::logic_error);
     EXPECT_THROW((void)format_fixed({}, {1.0}), std::logic_error);
+    // The appending form leaves the buffer as it was: no half-written line
+    // reaches a file.
+    std::string out = "kept\r\n";
+    EXPECT_THROW(append_fixed(out, {reals(2, 10, 2)}, {1.0, 2.0, 3.0, std::string("x")}), std::logic_error);
+    EXPECT_EQ(out, "kept\r\n");
+}
+
+TEST(FixedLines, PiecesFollowEachOtherAndLinesEndCrLf) {
+    FixedLines l;
+    l.empty_lines(2)
+        .text("  N =")
+        .integer(7, 4)
+        .real(-0.5, 6, 2)
+        .d_exponent(1.5, 11, 4, DMantissa::LeadingDigit)
+        .d_exponent(-1.5, 14, 6, DMantissa::Fraction)
+        .end_line()
+        .text("x")
+        .integer(12345, 3)
+        .end_line();
+    EXPECT_EQ(l.str(), "\r\n\r\n  N =   7 -0.50 1.5000D+00 -0.150000D+01\r\nx***\r\n");
+    EXPECT_EQ(FixedLines().str(), "");
 }
 
 }  // namespace

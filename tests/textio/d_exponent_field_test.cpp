@@ -1,12 +1,13 @@
 // D-exponent fields of the minimisers' console lines, in both mantissa forms.
-#include "optimisers/d_exponent_field.hpp"
+#include "textio/d_exponent_field.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
-namespace oilgem {
+namespace oilgem::textio {
 namespace {
 
 struct FieldCase {
@@ -65,5 +66,14 @@ TEST(DExponentField, LeadingDigitMantissa) {
         EXPECT_EQ(d_exponent_field(c.x, c.w, c.d, DMantissa::LeadingDigit), c.want) << c.x;
 }
 
+// A fraction mantissa without digits or a negative digit count is a
+// programming error, not a field.
+TEST(DExponentField, FieldWithoutDigitsIsAProgrammingError) {
+    EXPECT_THROW((void)d_exponent_field(1.0, 17, 0, DMantissa::Fraction), std::logic_error);
+    EXPECT_THROW((void)d_exponent_field(1.0, 17, -1, DMantissa::LeadingDigit), std::logic_error);
+    EXPECT_THROW((void)d_exponent_field(1.0, 0, 4, DMantissa::LeadingDigit), std::logic_error);
+    EXPECT_EQ(d_exponent_field(1.0, 5, 0, DMantissa::LeadingDigit), "1D+00");
+}
+
 }  // namespace
-}  // namespace oilgem
+}  // namespace oilgem::textio

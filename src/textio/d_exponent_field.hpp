@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace oilgem {
+namespace oilgem::textio {
 
 // How the mantissa of a D-exponent field is written.
 enum class DMantissa {
@@ -18,7 +18,10 @@ enum class DMantissa {
 // rounded (ties to even on the exact binary value), "D", the exponent's sign
 // and two digits -- beyond an exponent of 99 no letter and three digits --
 // right-justified. NaN and infinities are written as words; a field too
-// narrow for its text is w asterisks.
+// narrow for its text is w asterisks. A Fraction field needs d >= 1.
 std::string d_exponent_field(double x, int w, int d, DMantissa form);
 
-}  // namespace oilgem
+// The same field appended to `out`.
+void append_d_exponent_field(std::string& out, double x, int w, int d, DMantissa form);
+
+}  // namespace oilgem::textio

@@ -1,0 +1,35 @@
+// Start-up of a benchmark scenario: a scratch folder holding the shipped
+// baseline inputs, read and decoded as the program's start-up does.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "driver/paramvec.hpp"
+#include "driver/setup.hpp"
+#include "state/state.hpp"
+
+namespace oilgem::bench {
+
+// Copies the named baseline input files into `dir` (emptied first); the
+// caller may add the others before start_up.
+inline void fresh_scenario_folder(const std::filesystem::path& dir, std::initializer_list<const char*> inputs) {
+    namespace fs = std::filesystem;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : inputs) fs::copy_file(fs::path(OILGEM_SOURCE_DIR) / "examples/baseline" / f, dir / f);
+}
+
+// The program's start-up with `dir` as the path prefix: the prefix, the
+// fixed arrays, the four input files and the decoded parameter vector.
+inline void start_up(State& s, const std::filesystem::path& dir) {
+    const std::string prefix = dir.string() + "/";
+    const char* argv[] = {"oilgem", prefix.c_str()};
+    take_path_prefix(s, 2, argv);
+    allocate_fixed_arrays(s);
+    read_input_files(s);
+    decode_parameters(s);
+}
+
+}  // namespace oilgem::bench
