@@ -205,8 +205,8 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                         if (xnew(j) == su(j)) bdtest = -gnew(j);
                         if (bdtest < bdtol) {
                             double curv = hq(bobyqa_packed(j, j));
-                            for (int k = 1; k <= npt; ++k) curv += pq(k) * xpt(k, j) * xpt(k, j);
-                            bdtest = bdtest + 0.5 * rho * curv;
+                            for (int k = 1; k <= npt; ++k) curv += pq(k) * (xpt(k, j) * xpt(k, j));
+                            bdtest = bdtest + (0.5 * curv) * rho;
                             if (bdtest < bdtol) far = true;
                         }
                     }
@@ -353,13 +353,19 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                         for (int k = 1; k <= npt; ++k) s += zmat(k, jj) * vlag(k);
                         for (int k = 1; k <= npt; ++k) w(k) += s * zmat(k, jj);
                     }
-                    BobyqaVec gint = scratch(npt + 1, n);
+                    // Its gradient: one sum over the points of both terms,
+                    // with c_k (y_k . xopt) in w(npt+1..2npt).
+                    for (int k = 1; k <= npt; ++k) {
+                        double yx = 0.0;
+                        for (int j = 1; j <= n; ++j) yx += xpt(k, j) * xopt(j);
+                        w(npt + k) = w(k) * yx;
+                    }
+                    BobyqaVec gint = scratch(2 * npt + 1, n);
                     for (int i = 1; i <= n; ++i) {
                         double s = 0.0;
-                        for (int k = 1; k <= npt; ++k) s += bmat(k, i) * vlag(k);
+                        for (int k = 1; k <= npt; ++k) s = s + bmat(k, i) * vlag(k) + xpt(k, i) * w(npt + k);
                         gint(i) = s;
                     }
-                    bobyqa_add_implicit_times(n, npt, xpt, w, xopt, gint);
                     const double gqsq = projected_sq(n, gopt, xopt, sl, su);
                     const double gisq = projected_sq(n, gint, xopt, sl, su);
                     ++itest;
