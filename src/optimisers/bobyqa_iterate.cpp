@@ -70,7 +70,8 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                     int iprint, int maxfun, BobyqaVec xbase, BobyqaMat xpt, BobyqaVec fval, BobyqaVec xopt,
                     BobyqaVec gopt, BobyqaVec hq, BobyqaVec pq, BobyqaMat bmat, BobyqaMat zmat, int ndim,
                     BobyqaVec sl, BobyqaVec su, BobyqaVec xnew, BobyqaVec xalt, BobyqaVec d, BobyqaVec vlag,
-                    BobyqaVec w, const BobyqaCalfun& calfun, textio::Console& out) {
+                    BobyqaVec w, const BobyqaCalfun& calfun, textio::Console& out,
+                    const BobyqaRescueObserver& after_rescue) {
     const int nptm = npt - n - 1;
     // Pieces of the scratch handed to the inner routines.
     auto scratch = [&](int pos, int len) { return BobyqaVec(w.data() + (pos - 1), len); };
@@ -113,6 +114,15 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
     double crvmin = 0.0;
     double ratio = 0.0;
     double distsq = 0.0;
+
+    // After a rebuild of the interpolation set, the observer sees the model
+    // once its gradient is at the best point again.
+    bool rescued = false;
+    auto report_rescue = [&]() {
+        if (!rescued) return;
+        rescued = false;
+        if (after_rescue) after_rescue(BobyqaModelState{n, npt, kopt, xpt, fval, xopt, gopt, hq, pq});
+    };
 
     // Lagrange values and beta of the move from the best point by d (the
     // step section).
@@ -178,6 +188,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
             }
 
             case Stage::TrustRegion: {
+                report_rescue();
                 bobyqa_trstep(n, npt, xpt, xopt, gopt, hq, pq, sl, su, delta, xnew, d, gnew,
                               scratch(n + 2, n), scratch(2 * n + 2, n), scratch(3 * n + 2, n),
                               scratch(4 * n + 2, n), dsq, crvmin);
@@ -227,6 +238,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
             }
 
             case Stage::Geometry: {
+                report_rescue();
                 // The npt weights at n+2 end at ndim+1, so the 2n work
                 // vector starts one place later.
                 bobyqa_altstep(n, npt, xpt, xopt, bmat, zmat, ndim, sl, su, kopt, knew, adelt, xnew, xalt, alpha,
@@ -279,6 +291,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                     break;
                 }
                 nresc = nf;
+                rescued = true;
                 if (nfsav < nf) {
                     nfsav = nf;
                     stage = Stage::RefreshGradient;
