@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bobyqa_support.hpp"
@@ -112,6 +115,20 @@ struct InitCase {
     std::vector<int> lower, upper;
 };
 
+// A readable name and description, e.g. "n3_npt7_lower1_upper2", for the
+// test list instead of the parameter's bytes.
+std::string init_case_name(const InitCase& c) {
+    std::ostringstream s;
+    s << "n" << c.n << "_npt" << c.npt;
+    if (!c.lower.empty()) s << "_lower";
+    for (int i : c.lower) s << i;
+    if (!c.upper.empty()) s << "_upper";
+    for (int i : c.upper) s << i;
+    return s.str();
+}
+
+void PrintTo(const InitCase& c, std::ostream* os) { *os << init_case_name(c); }
+
 class InitModel : public ::testing::TestWithParam<InitCase> {};
 
 TEST_P(InitModel, FactorsAreTheInverseAndTheModelInterpolates) {
@@ -150,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, InitModel,
                                            InitCase{3, 10, {}, {}},           // (n+1)(n+2)/2
                                            InitCase{4, 12, {2}, {4}},         // pairs of coordinates
                                            InitCase{4, 15, {1, 3}, {2, 4}},   // full quadratic, all on bounds
-                                           InitCase{1, 3, {}, {1}}));
+                                           InitCase{1, 3, {}, {1}}),
+                         [](const ::testing::TestParamInfo<InitCase>& i) { return init_case_name(i.param); });
 
 TEST(InitModel, StopsAtTheCallLimit) {
     Initialised in(make_start(3, 8), 5);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -235,6 +236,8 @@ struct MinCase {
     std::vector<int> active;  // coordinates that end exactly on a bound
 };
 
+void PrintTo(const MinCase& c, std::ostream* os) { *os << c.name; }
+
 class BobyqaMinimum : public ::testing::TestWithParam<MinCase> {};
 
 TEST_P(BobyqaMinimum, FindsTheConstrainedMinimum) {
@@ -414,6 +417,8 @@ struct RescueCase {
     double rhobeg, rhoend;
     bool reaches_minimum;  // F below 1e-15 within the 3000 calls
 };
+
+void PrintTo(const RescueCase& c, std::ostream* os) { *os << c.name; }
 
 class BobyqaRescue : public ::testing::TestWithParam<RescueCase> {};
 
