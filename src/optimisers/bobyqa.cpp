@@ -22,7 +22,8 @@ std::size_t bobyqa_workspace_size(int n, int npt) {
 }
 
 void BOBYQA(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double rhobeg, double rhoend,
-            int iprint, int maxfun, const BobyqaCalfun& calfun, textio::Console& out) {
+            int iprint, int maxfun, const BobyqaCalfun& calfun, textio::Console& out,
+            const BobyqaRescueObserver& after_rescue) {
     // A negative n would pass the npt test for some npt (n = -2, npt = 0)
     // and then cut the work array into sections of negative length.
     if (n < 0) throw std::invalid_argument("BOBYQA: n must not be negative");
@@ -96,7 +97,7 @@ void BOBYQA(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double rhobeg,
     }
 
     bobyqa_iterate(n, npt, x, xl, xu, rhobeg, rhoend, iprint, maxfun, xbase, xpt, fval, xopt, gopt, hq, pq,
-                   bmat, zmat, ndim, sl, su, xnew, xalt, d, vlag, w, calfun, out);
+                   bmat, zmat, ndim, sl, su, xnew, xalt, d, vlag, w, calfun, out, after_rescue);
 }
 
 }  // namespace oilgem

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "optimisers/bobyqa_views.hpp"
 #include "state/arrays.hpp"
 #include "textio/console.hpp"
 
@@ -25,6 +26,27 @@ namespace oilgem {
 // The objective: sets f to F at x(1..n). x is the minimiser's own point
 // array (the caller's x), always inside the bounds.
 using BobyqaCalfun = std::function<void(int n, const Vec& x, double& f)>;
+
+// The interpolation set and the quadratic model as the iteration holds them:
+// points xpt (displacements from the base point), values fval, the best point
+// kopt with displacement xopt, and the model's gradient gopt at xopt with its
+// explicit (hq, packed) and implicit (pq) second derivatives.
+struct BobyqaModelState {
+    int n = 0;
+    int npt = 0;
+    int kopt = 0;
+    BobyqaMat xpt;
+    BobyqaVec fval;
+    BobyqaVec xopt;
+    BobyqaVec gopt;
+    BobyqaVec hq;
+    BobyqaVec pq;
+};
+
+// Called after every rebuild of the interpolation set, once the model
+// gradient is at the best point again, so that a test can check the model
+// there. Minimisation itself never sets one.
+using BobyqaRescueObserver = std::function<void(const BobyqaModelState&)>;
 
 // Length of the one work array of a call: (npt+5)(npt+n) + floor(3n(n+5)/2),
 // or 0 when that is not positive.
@@ -43,9 +65,10 @@ std::size_t bobyqa_workspace_size(int n, int npt);
 // A bad npt or a too narrow box writes its message and returns (the box check
 // may already have moved the start coordinates before the failing one).
 // Throws std::invalid_argument when n is negative or x, xl or xu hold fewer
-// than n values.
+// than n values. after_rescue, when set, sees the model after every rebuild
+// of the interpolation set.
 void BOBYQA(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double rhobeg,
             double rhoend, int iprint, int maxfun, const BobyqaCalfun& calfun,
-            textio::Console& out);
+            textio::Console& out, const BobyqaRescueObserver& after_rescue = {});
 
 }  // namespace oilgem

@@ -70,7 +70,8 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                     int iprint, int maxfun, BobyqaVec xbase, BobyqaMat xpt, BobyqaVec fval, BobyqaVec xopt,
                     BobyqaVec gopt, BobyqaVec hq, BobyqaVec pq, BobyqaMat bmat, BobyqaMat zmat, int ndim,
                     BobyqaVec sl, BobyqaVec su, BobyqaVec xnew, BobyqaVec xalt, BobyqaVec d, BobyqaVec vlag,
-                    BobyqaVec w, const BobyqaCalfun& calfun, textio::Console& out) {
+                    BobyqaVec w, const BobyqaCalfun& calfun, textio::Console& out,
+                    const BobyqaRescueObserver& after_rescue) {
     const int nptm = npt - n - 1;
     // Pieces of the scratch handed to the inner routines.
     auto scratch = [&](int pos, int len) { return BobyqaVec(w.data() + (pos - 1), len); };
@@ -113,6 +114,15 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
     double crvmin = 0.0;
     double ratio = 0.0;
     double distsq = 0.0;
+
+    // After a rebuild of the interpolation set, the observer sees the model
+    // once its gradient is at the best point again.
+    bool rescued = false;
+    auto report_rescue = [&]() {
+        if (!rescued) return;
+        rescued = false;
+        if (after_rescue) after_rescue(BobyqaModelState{n, npt, kopt, xpt, fval, xopt, gopt, hq, pq});
+    };
 
     // Lagrange values and beta of the move from the best point by d (the
     // step section).
@@ -178,6 +188,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
             }
 
             case Stage::TrustRegion: {
+                report_rescue();
                 bobyqa_trstep(n, npt, xpt, xopt, gopt, hq, pq, sl, su, delta, xnew, d, gnew,
                               scratch(n + 2, n), scratch(2 * n + 2, n), scratch(3 * n + 2, n),
                               scratch(4 * n + 2, n), dsq, crvmin);
@@ -205,8 +216,8 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                         if (xnew(j) == su(j)) bdtest = -gnew(j);
                         if (bdtest < bdtol) {
                             double curv = hq(bobyqa_packed(j, j));
-                            for (int k = 1; k <= npt; ++k) curv += pq(k) * xpt(k, j) * xpt(k, j);
-                            bdtest = bdtest + 0.5 * rho * curv;
+                            for (int k = 1; k <= npt; ++k) curv += pq(k) * (xpt(k, j) * xpt(k, j));
+                            bdtest = bdtest + (0.5 * curv) * rho;
                             if (bdtest < bdtol) far = true;
                         }
                     }
@@ -227,6 +238,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
             }
 
             case Stage::Geometry: {
+                report_rescue();
                 // The npt weights at n+2 end at ndim+1, so the 2n work
                 // vector starts one place later.
                 bobyqa_altstep(n, npt, xpt, xopt, bmat, zmat, ndim, sl, su, kopt, knew, adelt, xnew, xalt, alpha,
@@ -279,6 +291,7 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                     break;
                 }
                 nresc = nf;
+                rescued = true;
                 if (nfsav < nf) {
                     nfsav = nf;
                     stage = Stage::RefreshGradient;
@@ -353,13 +366,19 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                         for (int k = 1; k <= npt; ++k) s += zmat(k, jj) * vlag(k);
                         for (int k = 1; k <= npt; ++k) w(k) += s * zmat(k, jj);
                     }
-                    BobyqaVec gint = scratch(npt + 1, n);
+                    // Its gradient: one sum over the points of both terms,
+                    // with c_k (y_k . xopt) in w(npt+1..2npt).
+                    for (int k = 1; k <= npt; ++k) {
+                        double yx = 0.0;
+                        for (int j = 1; j <= n; ++j) yx += xpt(k, j) * xopt(j);
+                        w(npt + k) = w(k) * yx;
+                    }
+                    BobyqaVec gint = scratch(2 * npt + 1, n);
                     for (int i = 1; i <= n; ++i) {
                         double s = 0.0;
-                        for (int k = 1; k <= npt; ++k) s += bmat(k, i) * vlag(k);
+                        for (int k = 1; k <= npt; ++k) s = s + bmat(k, i) * vlag(k) + xpt(k, i) * w(npt + k);
                         gint(i) = s;
                     }
-                    bobyqa_add_implicit_times(n, npt, xpt, w, xopt, gint);
                     const double gqsq = projected_sq(n, gopt, xopt, sl, su);
                     const double gisq = projected_sq(n, gint, xopt, sl, su);
                     ++itest;

@@ -17,11 +17,13 @@ namespace oilgem {
 // x: the adjusted start on entry (sl, su its step bounds), the result on
 // return. The remaining views are the workspace sections: xbase, xpt, fval,
 // xopt, gopt, hq, pq, bmat, zmat (ndim = npt + n rows for bmat), sl, su,
-// xnew, xalt, d, vlag (ndim) and the scratch w (3 ndim).
+// xnew, xalt, d, vlag (ndim) and the scratch w (3 ndim). after_rescue, when
+// set, sees the model after every rebuild of the interpolation set.
 void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double rhobeg, double rhoend,
                     int iprint, int maxfun, BobyqaVec xbase, BobyqaMat xpt, BobyqaVec fval, BobyqaVec xopt,
                     BobyqaVec gopt, BobyqaVec hq, BobyqaVec pq, BobyqaMat bmat, BobyqaMat zmat, int ndim,
                     BobyqaVec sl, BobyqaVec su, BobyqaVec xnew, BobyqaVec xalt, BobyqaVec d, BobyqaVec vlag,
-                    BobyqaVec w, const BobyqaCalfun& calfun, textio::Console& out);
+                    BobyqaVec w, const BobyqaCalfun& calfun, textio::Console& out,
+                    const BobyqaRescueObserver& after_rescue = {});
 
 }  // namespace oilgem

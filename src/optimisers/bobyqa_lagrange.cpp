@@ -40,7 +40,8 @@ void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, doubl
         double bd = 0.0;
         for (int i = 1; i <= n; ++i) bd += bmat(npt + j, i) * d(i);
         vlag(npt + j) = cb + bd;
-        bsum += d(j) * (cb + vlag(npt + j));
+        bsum += cb * d(j);
+        bsum += vlag(npt + j) * d(j);
     }
     double dx = 0.0;
     double dd = 0.0;
@@ -48,7 +49,7 @@ void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, doubl
         dx += d(j) * xopt(j);
         dd += d(j) * d(j);
     }
-    beta = dx * dx + dd * (xoptsq + 2.0 * dx + 0.5 * dd) - zsum - bsum;
+    beta = dx * dx + dd * (xoptsq + dx + dx + 0.5 * dd) - zsum - bsum;
     vlag(kopt) += 1.0;
 }
 

@@ -24,7 +24,13 @@ void bobyqa_replace_point(int n, int npt, int knew, double f, double diff, Bobyq
     BobyqaVec hcol(w.data(), npt);
     BobyqaVec r(w.data() + npt, n);
     bobyqa_lagrange_function(n, npt, xpt, xopt, bmat, zmat, knew, hcol, r);
-    for (int k = 1; k <= npt; ++k) pq(k) += diff * hcol(k);
+    // The weights gain diff times column knew of Z Z^T one column of Z at a
+    // time, which fixes their rounding.
+    const int nptm = npt - n - 1;
+    for (int jj = 1; jj <= nptm; ++jj) {
+        const double temp = diff * zmat(knew, jj);
+        for (int k = 1; k <= npt; ++k) pq(k) += temp * zmat(k, jj);
+    }
     for (int i = 1; i <= n; ++i) gopt(i) += diff * r(i);
 
     if (f < fopt) {

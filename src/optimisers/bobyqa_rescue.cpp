@@ -55,10 +55,11 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
     const double sfrac = 0.5 / np;
     const int nptm = npt - np;
 
-    // Squared distances from the best point of the old points in slots
-    // 2..npt (the best point is in slot 1, see below), in w(1..npt-1); the
-    // rest of w is work of length ndim.
-    auto dist = [&](int k) -> double& { return w(k - 1); };
+    // The best point keeps its slot kbest. Squared distances from it of the
+    // old points in the other slots, in w(1..npt-1) (slot kbest skipped);
+    // the rest of w is work of length ndim.
+    const int kbest = kopt;
+    auto dist = [&](int k) -> double& { return w(k < kbest ? k : k - 1); };
     BobyqaVec work(w.data() + (npt - 1), ndim);
 
     // The implicit second derivatives move into the explicit matrix (the
@@ -70,16 +71,6 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
         pq(k) = 0.0;
     }
 
-    // The best point takes the place of the first provisional point, the
-    // origin of the provisional set below, at once: it moves to slot 1 and
-    // the old point of slot 1 to its slot, among the points still to be put
-    // back.
-    if (kopt != 1) {
-        for (int j = 1; j <= n; ++j) std::swap(xpt(1, j), xpt(kopt, j));
-        std::swap(fval(1), fval(kopt));
-        kopt = 1;
-    }
-
     // Base point to the best point. The model gradient, which is already
     // the gradient at the best point, becomes the gradient at the base.
     double winc = 0.0;
@@ -89,7 +80,7 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
             xpt(k, j) -= xopt(j);
             distsq += xpt(k, j) * xpt(k, j);
         }
-        if (k != 1) {
+        if (k != kbest) {
             dist(k) = distsq;
             winc = std::max(winc, distsq);
         }
@@ -106,7 +97,7 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
     // The provisional set: two steps along each coordinate within the trust
     // radius and the bounds (both on the same side when a bound is near),
     // then pairs of coordinates. Its inverse factors are written in closed
-    // form, with the best point (the origin) in slot 1.
+    // form, with the origin (the best point) in slot 1 for now.
     for (int j = 1; j <= n; ++j) {
         double p1 = std::min(delta, su(j));
         double p2 = std::max(-delta, sl(j));
@@ -151,9 +142,16 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
         zmat(iq + 1, k - np) = -temp;
     }
 
-    // The best point, already in slot 1, is the origin of the provisional
-    // set: it is no longer provisional.
-    ptsid(1) = 0.0;
+    // The best point takes the place of the origin of the provisional set at
+    // once: the origin's rows of B and Z and its identifier move to slot
+    // kbest, and the provisional point of slot kbest to slot 1, where the old
+    // point waits to be put back like the others.
+    if (kbest != 1) {
+        std::swap(ptsid(1), ptsid(kbest));
+        for (int j = 1; j <= n; ++j) std::swap(bmat(1, j), bmat(kbest, j));
+        for (int j = 1; j <= nptm; ++j) std::swap(zmat(1, j), zmat(kbest, j));
+    }
+    ptsid(kbest) = 0.0;
 
     // Slot l's point: the old point in row l once it is back in the set,
     // else the provisional point of ptsid(l).
@@ -169,8 +167,8 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
     // Put the old points back, nearest first.
     for (;;) {
         int kold = 0;
-        for (int k = 2; k <= npt; ++k) {
-            if (dist(k) <= 0.0) continue;
+        for (int k = 1; k <= npt; ++k) {
+            if (k == kbest || dist(k) <= 0.0) continue;
             if (kold == 0 || dist(k) < dist(kold)) kold = k;
         }
         if (kold == 0) break;
@@ -239,8 +237,8 @@ void bobyqa_rescue(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, int ipr
         }
         ptsid(knew) = 0.0;
         dist(knew) = 0.0;
-        for (int k = 2; k <= npt; ++k)
-            if (dist(k) < 0.0) dist(k) = -dist(k) - winc;
+        for (int k = 1; k <= npt; ++k)
+            if (k != kbest && dist(k) < 0.0) dist(k) = -dist(k) - winc;
     }
 
     // The provisional points left take their places; the old points still

@@ -20,9 +20,9 @@ namespace oilgem {
 // On entry the sections describe the current set, model (gopt the gradient
 // at the best point xopt) and step bounds; kopt is the best point. On
 // return the base point is the old best point (xopt = 0, sl and su shifted),
-// which is now point 1, gopt is the model gradient there, kopt the best
-// point of the new set (1 unless a new value is lower) and nf the count of
-// values, or -1 when maxfun stopped the evaluations. x receives each point
+// which keeps its slot, gopt is the model gradient there, kopt the best
+// point of the new set (unchanged unless a new value is lower) and nf the
+// count of values, or -1 when maxfun stopped the evaluations. x receives each point
 // evaluated (iprint = 3 writes it).
 // Work: vlag (ndim), ptsaux (2 x n: the two steps along each coordinate),
 // ptsid (npt: identifiers of the provisional points, 0 for a point of the

@@ -16,9 +16,8 @@ void bobyqa_shift_base(int n, int npt, BobyqaVec xbase, BobyqaMat xpt, BobyqaVec
     // s_k in w(npt+k), v in w(1..n).
     for (int k = 1; k <= npt; ++k) {
         sumpq += pq(k);
-        double yx = 0.0;
-        for (int j = 1; j <= n; ++j) yx += xpt(k, j) * xopt(j);
-        const double sk = yx - 0.5 * xoptsq;
+        double sk = -0.5 * xoptsq;
+        for (int j = 1; j <= n; ++j) sk += xpt(k, j) * xopt(j);
         w(npt + k) = sk;
         const double temp = fracsq - 0.5 * sk;
         for (int i = 1; i <= n; ++i) w(i) = sk * xpt(k, i) + temp * xopt(i);

@@ -12,11 +12,12 @@ namespace {
 
 // Model reduction of the rotation d(theta) = cos(theta) d + sin(theta) s of
 // the step's free part, written with t = tan(theta/2) (so 1 - cos = t sin):
-// sin * [ t (d.g - d.Hd) - s.g + t sin d.Hs - sin (s.Hs - d.Hd)/2 ],
+// sin * [ t d.g - s.g - sin (s.Hs + t (t d.Hd - 2 d.Hs))/2 ],
 // g the model gradient at the current step.
 double rotation_reduction(double t, double sth, double dredg, double sredg, double dhd, double dhs,
                           double shs) {
-    return sth * (t * (dredg - dhd) - sredg + t * sth * dhs - 0.5 * sth * (shs - dhd));
+    const double curv = shs + t * (t * dhd - dhs - dhs);
+    return sth * (t * dredg - sredg - 0.5 * sth * curv);
 }
 
 }  // namespace

@@ -37,9 +37,12 @@ void bobyqa_update(int n, int npt, BobyqaMat bmat, BobyqaMat zmat, [[maybe_unuse
     const double alpha = w(knew);
     const double tau = vlag(knew);
     vlag(knew) = vlag(knew) - 1.0;
-    const double zk1 = zmat(knew, 1);
+    // Both multipliers are divided by sqrt(denom) before they meet column 1
+    // and vlag; that order fixes the rounding of the new column.
     const double sqrtden = std::sqrt(denom);
-    for (int i = 1; i <= npt; ++i) zmat(i, 1) = (tau * zmat(i, 1) - zk1 * vlag(i)) / sqrtden;
+    const double tempa = tau / sqrtden;
+    const double tempb = zmat(knew, 1) / sqrtden;
+    for (int i = 1; i <= npt; ++i) zmat(i, 1) = tempa * zmat(i, 1) - tempb * vlag(i);
 
     // The columns of B; the last n rows are kept symmetric.
     for (int j = 1; j <= n; ++j) {

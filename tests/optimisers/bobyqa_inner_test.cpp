@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bobyqa_support.hpp"
@@ -112,6 +115,20 @@ struct InitCase {
     std::vector<int> lower, upper;
 };
 
+// A readable name and description, e.g. "n3_npt7_lower1_upper2", for the
+// test list instead of the parameter's bytes.
+std::string init_case_name(const InitCase& c) {
+    std::ostringstream s;
+    s << "n" << c.n << "_npt" << c.npt;
+    if (!c.lower.empty()) s << "_lower";
+    for (int i : c.lower) s << i;
+    if (!c.upper.empty()) s << "_upper";
+    for (int i : c.upper) s << i;
+    return s.str();
+}
+
+void PrintTo(const InitCase& c, std::ostream* os) { *os << init_case_name(c); }
+
 class InitModel : public ::testing::TestWithParam<InitCase> {};
 
 TEST_P(InitModel, FactorsAreTheInverseAndTheModelInterpolates) {
@@ -150,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, InitModel,
                                            InitCase{3, 10, {}, {}},           // (n+1)(n+2)/2
                                            InitCase{4, 12, {2}, {4}},         // pairs of coordinates
                                            InitCase{4, 15, {1, 3}, {2, 4}},   // full quadratic, all on bounds
-                                           InitCase{1, 3, {}, {1}}));
+                                           InitCase{1, 3, {}, {1}}),
+                         [](const ::testing::TestParamInfo<InitCase>& i) { return init_case_name(i.param); });
 
 TEST(InitModel, StopsAtTheCallLimit) {
     Initialised in(make_start(3, 8), 5);
@@ -618,11 +636,11 @@ TEST(Rescue, RebuildsAConsistentSetAndModel) {
             EXPECT_EQ(s.sl()(i), sl0[static_cast<std::size_t>(i - 1)]);
             EXPECT_EQ(s.su()(i), su0[static_cast<std::size_t>(i - 1)]);
         }
-        // The old best point is point 1 now, at the base; the best point
-        // stays there unless a new value is lower.
-        for (int j = 1; j <= c.n; ++j) EXPECT_EQ(s.xpt()(1, j), 0.0);
-        EXPECT_EQ(s.fval()(1), fbest);
-        EXPECT_TRUE(kopt == 1 || s.fval()(kopt) < fbest) << "kopt " << kopt;
+        // The old best point keeps its slot, now at the base; it stays the
+        // best point unless a new value is lower.
+        for (int j = 1; j <= c.n; ++j) EXPECT_EQ(s.xpt()(kopt0, j), 0.0);
+        EXPECT_EQ(s.fval()(kopt0), fbest);
+        EXPECT_TRUE(kopt == kopt0 || s.fval()(kopt) < fbest) << "kopt " << kopt;
         // Values belong to their points; kopt is the least; the points are
         // in the box and distinct.
         for (int k = 1; k <= c.npt; ++k) {
@@ -635,15 +653,17 @@ TEST(Rescue, RebuildsAConsistentSetAndModel) {
             for (int l = 1; l < k; ++l) EXPECT_NE(s.point(k), s.point(l));
         }
         EXPECT_LT(bobyqa_testing::factor_error(s), 1e-9) << "n " << c.n << " npt " << c.npt;
-        EXPECT_LT(interpolation_error(s, 1), 1e-9) << "n " << c.n << " npt " << c.npt;
+        EXPECT_LT(interpolation_error(s, kopt0), 1e-9) << "n " << c.n << " npt " << c.npt;
     }
     EXPECT_GE(best_elsewhere, 2);
 }
 
-TEST(Rescue, BestPointTakesSlotOneAndTheRestAreValuedInSlotOrder) {
+TEST(Rescue, BestPointKeepsItsSlotAndTheRestAreValuedInSlotOrder) {
     // n = 2, npt = 5, every old point on the best one (point 3): none has a
     // positive distance to be put back, so all four provisional points are
-    // valued, in the order of their slots 2..5: +-delta along x1, x2.
+    // valued, in the order of their slots 1, 2, 4, 5. The origin of the
+    // provisional set takes slot 3, and the step +delta along x2 that it
+    // displaces takes slot 1.
     // F = (x1 - 0.5)^2 + 2 (x2 + 0.25)^2; the model starts flat.
     Sections s(2, 5);
     Vec x(2), xl(2, -1.0), xu(2, 1.0);
@@ -665,11 +685,11 @@ TEST(Rescue, BestPointTakesSlotOneAndTheRestAreValuedInSlotOrder) {
     bobyqa_rescue(2, 5, x, xl, xu, 3, 100, s.xbase(), s.xpt(), s.fval(), s.xopt(), s.gopt(), s.hq(), s.pq(),
                   s.bmat(), s.zmat(), s.ndim, s.sl(), s.su(), nf, 0.125, kopt, s.vlag(), BobyqaMat(s.w_.data(), 2, 2),
                   s.scratch(2 * 2 + 2, 5), s.scratch(s.ndim + 2 + 2, 2 * 5 + 2 - 1), f, con.out);
-    const std::vector<std::vector<double>> want_calls = {{0.5, -0.125}, {0.375, 0.0}, {0.25, -0.125}, {0.375, -0.25}};
+    const std::vector<std::vector<double>> want_calls = {{0.375, 0.0}, {0.5, -0.125}, {0.25, -0.125}, {0.375, -0.25}};
     EXPECT_EQ(called, want_calls);
     EXPECT_EQ(nf, 9);
-    const double want_y[5][2] = {{0, 0}, {0.125, 0}, {0, 0.125}, {-0.125, 0}, {0, -0.125}};
-    const double want_f[5] = {0.046875, 0.03125, 0.140625, 0.09375, 0.015625};
+    const double want_y[5][2] = {{0, 0.125}, {0.125, 0}, {0, 0}, {-0.125, 0}, {0, -0.125}};
+    const double want_f[5] = {0.140625, 0.03125, 0.046875, 0.09375, 0.015625};
     for (int k = 1; k <= 5; ++k) {
         EXPECT_EQ(s.fval()(k), want_f[k - 1]) << "k " << k;
         for (int j = 1; j <= 2; ++j) EXPECT_EQ(s.xpt()(k, j), want_y[k - 1][j - 1]) << "k " << k;
@@ -678,11 +698,11 @@ TEST(Rescue, BestPointTakesSlotOneAndTheRestAreValuedInSlotOrder) {
     EXPECT_EQ(s.xbase()(1), 0.375);
     EXPECT_EQ(s.xbase()(2), -0.125);
     EXPECT_LT(bobyqa_testing::factor_error(s), 1e-12);
-    EXPECT_LT(interpolation_error(s, 1), 1e-12);
+    EXPECT_LT(interpolation_error(s, 3), 1e-12);
     // The rescue's lines indent "The corresponding X is:" by four blanks.
     const std::string first =
-        "\r\n    Function number     6    F =  3.1250000000D-02    The corresponding X is:\r\n"
-        "     5.000000D-01  -1.250000D-01\r\n";
+        "\r\n    Function number     6    F =  1.4062500000D-01    The corresponding X is:\r\n"
+        "     3.750000D-01   0.000000D+00\r\n";
     EXPECT_EQ(con.text().substr(0, first.size()), first);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -235,6 +236,8 @@ struct MinCase {
     std::vector<int> active;  // coordinates that end exactly on a bound
 };
 
+void PrintTo(const MinCase& c, std::ostream* os) { *os << c.name; }
+
 class BobyqaMinimum : public ::testing::TestWithParam<MinCase> {};
 
 TEST_P(BobyqaMinimum, FindsTheConstrainedMinimum) {
@@ -402,6 +405,75 @@ TEST(BobyqaLimits, ConstantFunctionEndsQuickly) {
 
 // ---------------------------------------------------------------- console
 
+// After every rebuild of the interpolation set the model must still
+// interpolate: Q(y_k) = F(y_k) for every point, Q taken from the best point
+// with the model gradient there. Two badly scaled quadratics that need
+// rebuilds; the end value alone swings with rounding, so every rebuild is
+// checked.
+struct RescueCase {
+    const char* name;
+    int npt;
+    std::vector<double> x0;
+    double rhobeg, rhoend;
+    bool reaches_minimum;  // F below 1e-15 within the 3000 calls
+};
+
+void PrintTo(const RescueCase& c, std::ostream* os) { *os << c.name; }
+
+class BobyqaRescue : public ::testing::TestWithParam<RescueCase> {};
+
+// Largest |Q(y_k) - F(y_k)| over the points, relative to the largest |F|.
+double interpolation_error(const BobyqaModelState& m) {
+    std::vector<double> xo(static_cast<std::size_t>(m.n));
+    for (int i = 1; i <= m.n; ++i) xo[static_cast<std::size_t>(i - 1)] = m.xopt(i);
+    double err = 0.0, fscale = 0.0;
+    for (int k = 1; k <= m.npt; ++k) {
+        std::vector<double> step(xo.size());
+        for (int i = 1; i <= m.n; ++i) step[static_cast<std::size_t>(i - 1)] = m.xpt(k, i) - m.xopt(i);
+        const double q = m.fval(m.kopt) + bobyqa_testing::model_change(m.n, m.npt, m.xpt, m.gopt, m.hq, m.pq, step);
+        err = std::max(err, std::fabs(q - m.fval(k)));
+        fscale = std::max(fscale, std::fabs(m.fval(k)));
+    }
+    return err / fscale;
+}
+
+TEST_P(BobyqaRescue, ModelInterpolatesAfterEveryRescue) {
+    const RescueCase& c = GetParam();
+    const int n = 4;
+    // sum_i 10^(3i) (x_i - 1)^2
+    BobyqaCalfun f = [](int nv, const Vec& x, double& fv) {
+        fv = 0.0;
+        double scale = 1.0;
+        for (int i = 1; i <= nv; ++i) {
+            scale *= 1000.0;
+            fv += scale * (x(i) - 1.0) * (x(i) - 1.0);
+        }
+    };
+    Vec x = to_vec(c.x0), xl(n, -2.0), xu(n, 2.0);
+    std::vector<double> errors;
+    BobyqaRescueObserver check = [&errors](const BobyqaModelState& m) {
+        // kopt is the least value, xopt its point.
+        for (int k = 1; k <= m.npt; ++k) EXPECT_LE(m.fval(m.kopt), m.fval(k));
+        for (int i = 1; i <= m.n; ++i) EXPECT_EQ(m.xopt(i), m.xpt(m.kopt, i));
+        errors.push_back(interpolation_error(m));
+    };
+    Captured quiet;
+    BOBYQA(n, c.npt, x, xl, xu, c.rhobeg, c.rhoend, 0, 3000, f, quiet.out, check);
+    ASSERT_FALSE(errors.empty()) << "no rescue: the case no longer tests it";
+    for (std::size_t r = 0; r < errors.size(); ++r) EXPECT_LT(errors[r], 1e-9) << "rescue " << r + 1;
+    if (c.reaches_minimum) {
+        double fend = 0.0;
+        f(n, x, fend);
+        EXPECT_LT(fend, 1e-15);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BobyqaRescue,
+    ::testing::Values(RescueCase{"npt13", 13, {-1.47, 0.44, 0.328, 1.731}, 0.2, 1e-10, true},
+                      RescueCase{"npt15", 15, {-1.151, -1.351, 1.085, 0.884}, 0.1, 1e-8, false}),
+    [](const ::testing::TestParamInfo<RescueCase>& i) { return std::string(i.param.name); });
+
 TEST(BobyqaConsole, PrintLevels) {
     auto run = [](int iprint, int& calls) {
         Captured con;
@@ -539,6 +611,63 @@ TEST(BobyqaTestProblem, FourCasesReachFirstOrderPoints) {
     EXPECT_NEAR(printed_f[2], printed_f[3], 1e-9);
     // The case with fewer points stops in another local minimum, above.
     EXPECT_GT(printed_f[0], printed_f[1]);
+}
+
+// The test problem's lines as the published method prints them: the count
+// of values at each reduction of rho (with the new rho) and at the return,
+// and the least value, to 16 digits. They depend on the order of every
+// floating-point operation, so they pin the arithmetic of the whole method.
+TEST(BobyqaTestProblem, PublishedCountsAndLeastValues) {
+    struct Case {
+        const char* heading;
+        std::vector<int> counts;  // at the five reductions, then at the return
+        const char* least;
+        bool counts_reproduced;
+    };
+    const Case cases[] = {
+        {"     2D output with M =   5,  N =  10  and  NPT =  16", {36, 60, 73, 90, 106, 126}, "5.680353888084283D+00",
+         true},
+        // Its least value is reproduced, its counts not yet: the published
+        // run reduces rho after 44, 59, 73, 79 and 94 values and returns
+        // after 106.
+        {"     2D output with M =   5,  N =  10  and  NPT =  21", {44, 59, 73, 79, 94, 106}, "5.601533972186465D+00",
+         false},
+        {"     2D output with M =  10,  N =  20  and  NPT =  26", {34, 79, 122, 151, 179, 209},
+         "3.220305336883057D+01", true},
+        {"     2D output with M =  10,  N =  20  and  NPT =  41", {45, 65, 101, 132, 165, 182},
+         "3.220305336883060D+01", true},
+    };
+    const char* rhos[] = {"1.0000D-02", "1.0000D-03", "1.0000D-04", "1.0000D-05", "1.0000D-06"};
+    Captured con;
+    bobyqa_test(con.out);
+    const std::string text = con.text();
+    for (std::size_t c = 0; c < 4; ++c) {
+        const std::size_t begin = text.find(cases[c].heading);
+        ASSERT_NE(begin, std::string::npos) << cases[c].heading;
+        const std::size_t end = c + 1 < 4 ? text.find(cases[c + 1].heading) : text.size();
+        const std::string part = text.substr(begin, end - begin);
+        std::vector<int> counts;
+        std::size_t p = 0;
+        for (const char* rho : rhos) {
+            const std::string label = std::string("    New RHO = ") + rho + "     Number of function values =";
+            p = part.find(label, p);
+            ASSERT_NE(p, std::string::npos) << cases[c].heading << " " << rho;
+            p += label.size();
+            counts.push_back(std::atoi(part.substr(p, 6).c_str()));
+        }
+        const std::string ret = "    At the return from BOBYQA     Number of function values =";
+        p = part.find(ret, p);
+        ASSERT_NE(p, std::string::npos);
+        p += ret.size();
+        counts.push_back(std::atoi(part.substr(p, 6).c_str()));
+        const std::string least = "    Least value of F = ";
+        p = part.find(least, p);
+        ASSERT_NE(p, std::string::npos);
+        EXPECT_EQ(part.substr(p + least.size(), 22), std::string(" ") + cases[c].least) << cases[c].heading;
+        if (cases[c].counts_reproduced) {
+            EXPECT_EQ(counts, cases[c].counts) << cases[c].heading;
+        }
+    }
 }
 
 TEST(BobyqaTestProblem, EnergyOfKnownArrangements) {

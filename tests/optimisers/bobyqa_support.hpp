@@ -186,22 +186,28 @@ inline double lagrange_value(const Dense& h, const std::vector<std::vector<doubl
 
 // Value of the model at the displacement x minus its value at the base
 // point: gopt is taken as the gradient at the base point.
-inline double model_change(Sections& s, const std::vector<double>& x) {
+inline double model_change(int n, int npt, BobyqaMat xpt, BobyqaVec gopt, BobyqaVec hq, BobyqaVec pq,
+                           const std::vector<double>& x) {
     double g = 0.0, q = 0.0;
     int ih = 0;
-    for (int j = 1; j <= s.n; ++j) {
-        g += s.gopt()(j) * x[static_cast<std::size_t>(j - 1)];
+    for (int j = 1; j <= n; ++j) {
+        g += gopt(j) * x[static_cast<std::size_t>(j - 1)];
         for (int i = 1; i <= j; ++i) {
             ++ih;
-            const double t = s.hq()(ih) * x[static_cast<std::size_t>(i - 1)] * x[static_cast<std::size_t>(j - 1)];
+            const double t = hq(ih) * x[static_cast<std::size_t>(i - 1)] * x[static_cast<std::size_t>(j - 1)];
             q += i == j ? 0.5 * t : t;
         }
     }
-    for (int k = 1; k <= s.npt; ++k) {
-        const double t = dotv(s.point(k), x);
-        q += 0.5 * s.pq()(k) * t * t;
+    for (int k = 1; k <= npt; ++k) {
+        double t = 0.0;
+        for (int j = 1; j <= n; ++j) t += xpt(k, j) * x[static_cast<std::size_t>(j - 1)];
+        q += 0.5 * pq(k) * t * t;
     }
     return g + q;
+}
+
+inline double model_change(Sections& s, const std::vector<double>& x) {
+    return model_change(s.n, s.npt, s.xpt(), s.gopt(), s.hq(), s.pq(), x);
 }
 
 // Change of the model from the point xo to the point y, gopt being the
