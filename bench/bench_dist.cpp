@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_startup.hpp"
+
 #include "../tests/household/decisions/dp_fixture.hpp"
 #include "household/decisions/vfi.hpp"
 #include "household/distributions/distribution.hpp"
@@ -22,7 +24,7 @@ namespace fs = std::filesystem;
 struct Economy {
     std::ostringstream console;
     State s{console};
-    fs::path dir = fs::temp_directory_path() / "oilgem_bench_dist";
+    fs::path dir = bench::scratch_folder("bench_dist");
 
     Economy() {
         fs::create_directories(dir);

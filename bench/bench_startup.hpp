@@ -6,11 +6,20 @@
 #include <initializer_list>
 #include <string>
 
+#include <unistd.h>
+
 #include "driver/paramvec.hpp"
 #include "driver/setup.hpp"
 #include "state/state.hpp"
 
 namespace oilgem::bench {
+
+// A scratch folder of this benchmark process: named after the benchmark and
+// the process, so that runs at the same time (two build trees, the smoke
+// tests of two test lanes) never share one.
+inline std::filesystem::path scratch_folder(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("oilgem_" + name + "_" + std::to_string(::getpid()));
+}
 
 // Copies the named baseline input files into `dir` (emptied first); the
 // caller may add the others before start_up.
