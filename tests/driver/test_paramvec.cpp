@@ -1,6 +1,8 @@
 // Decoding of the parameter vector and its write-back.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -143,6 +145,9 @@ struct InfraCase {
     double ga, gs, gm;
     bool line;
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const InfraCase& c, std::ostream* os) { *os << "infrastructure_" << c.a << "_" << c.s << "_" << c.m; }
 
 class InfrastructureGains : public ::testing::TestWithParam<InfraCase> {};
 
@@ -301,6 +306,9 @@ struct RejectCase {
     double value;
     int named;
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << "position" << c.pos << "_" << c.value; }
 
 class RejectedSwitches : public ::testing::TestWithParam<RejectCase> {};
 

@@ -1,6 +1,8 @@
 // Result files and the calibration sequence around the model evaluation.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -234,6 +236,9 @@ struct CopyBackCase {
     double (*stored)(const State&);    // the field the copy-back writes
     double (*untouched)(const State&); // the other alternative of the slot
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const CopyBackCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyBack : public ::testing::TestWithParam<CopyBackCase> {};
 

@@ -2,6 +2,8 @@
 // missing, short and malformed input files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +160,9 @@ struct FailCase {
     int line;
     std::string text;
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class InputFailures : public ::testing::TestWithParam<FailCase> {};
 

@@ -2,6 +2,8 @@
 // console lines and the residual rule.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -54,6 +56,9 @@ struct UnpackCase {
     double (*read)(const State&);
     double expected;
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const UnpackCase& c, std::ostream* os) { *os << "slot" << c.slot << "_at_" << c.x; }
 
 class Unpacking : public ::testing::TestWithParam<UnpackCase> {};
 

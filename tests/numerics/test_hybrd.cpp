@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -113,6 +115,9 @@ struct SolveCase {
     double xerr;       // allowed distance from the solution
     int info;          // expected termination code
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.name; }
 
 class Hybrd1Solves : public ::testing::TestWithParam<SolveCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -91,6 +93,9 @@ struct MinCase {
     double xerr;
     double ymax;
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const MinCase& c, std::ostream* os) { *os << c.name; }
 
 class NelminMinimises : public ::testing::TestWithParam<MinCase> {};
 

@@ -2,6 +2,8 @@
 // distribution files, the statistics and summary vectors and their clean-up.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -117,6 +119,9 @@ struct PercentileCase {
     double last_mass;   // mass of the last row (the large farms)
     double want[5];     // food percentiles (value i at row i)
 };
+
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const PercentileCase& c, std::ostream* os) { *os << c.name; }
 
 class PooledPercentileEdges : public ReportTest, public ::testing::WithParamInterface<PercentileCase> {};
 
