@@ -3,10 +3,10 @@
 //
 // A real field shows the correctly rounded decimal form of the double's exact
 // value (exact ties to the even digit). The values the files hold are
-// rounded by exact integer arithmetic (see round_to_decimals); the few
-// beyond its range go through std::to_chars, which rounds the same way. Every
-// field is written straight into the caller's line buffer, so that a whole
-// file is written without a temporary per number.
+// rounded by exact integer arithmetic (round_to_decimals); the few beyond
+// its range go through std::to_chars, which rounds the same way. Every field
+// is built on the stack and appended to the caller's line buffer in one
+// piece, so that a whole file is written without a temporary per number.
 #include "textio/fixed.hpp"
 
 #include <bit>
@@ -54,20 +54,21 @@ constexpr std::uint64_t kPow10[kMaxExactDecimals + 1] = {
 // A value rounded to d decimals: its integer part and its d decimals read
 // as an integer (below 10^d).
 struct RoundedFixed {
-    uint128 whole;
+    std::uint64_t whole;
     std::uint64_t decimals;
 };
 
-// |x| rounded to d decimals, exactly, when x is finite, d <= 19 and
-// |x| < 2^127; false otherwise.
+// |x| rounded to d decimals, exactly, when x is finite, d <= 19 and the
+// integer part fits in 64 bits; false otherwise.
 //
 // A finite double is m·2^e exactly, with an integer m < 2^53. For e >= 0 it
 // is the integer m·2^e and all its decimals are 0. For e < 0 its integer
-// part is m >> -e and its fraction f/2^s with f = m mod 2^s, s = -e; the
-// decimals are then f·10^d/2^s rounded half to even, where f·10^d stays
-// below 2^53·10^19 < 2^117: its quotient by 2^s is a shift and the
-// remainder, compared with 2^(s-1), decides the rounding exactly. A carry
-// out of the decimals (0.999... up to 1.000...) goes into the integer part.
+// part is m >> s, s = -e, and its fraction f/2^s with f = m mod 2^s; the
+// decimals are f·10^d/2^s rounded half to even, where f·10^d stays below
+// 2^53·10^19 < 2^117. Shifted right by s - 1 it leaves the decimals and,
+// in its last bit, the half; the bits shifted out tell an exact half from
+// more than a half. A carry out of the decimals (0.999... up to 1.000...)
+// goes into the integer part.
 bool round_to_decimals(double x, int d, RoundedFixed& r) {
     if (d < 0 || d > kMaxExactDecimals) return false;
     const auto bits = std::bit_cast<std::uint64_t>(x);
@@ -79,83 +80,86 @@ bool round_to_decimals(double x, int d, RoundedFixed& r) {
     const int e = (biased == 0 ? 1 : biased) - 1075;
 
     if (e >= 0) {
-        if (e > 127 - 53) return false;  // m·2^e would not stay below 2^127
-        r.whole = static_cast<uint128>(m) << e;
+        if (e > 64 - 53) return false;  // m·2^e might not fit in 64 bits
+        r.whole = m << e;
         r.decimals = 0;
         return true;
     }
     const int s = -e;
-    std::uint64_t whole = s < 64 ? m >> s : 0;
+    r.whole = s < 64 ? m >> s : 0;
     const std::uint64_t f = s < 64 ? m & ((std::uint64_t{1} << s) - 1) : m;
+    r.decimals = 0;
+    // With s > 117 the scaled fraction is below a quarter of a unit of the
+    // last decimal: the decimals are 0 and stay 0.
+    if (s > 117) return true;
     const uint128 scaled = static_cast<uint128>(f) * kPow10[d];
-    std::uint64_t q = 0;
-    bool round_up = false;
-    // With s >= 128 the scaled fraction (below 2^117) is less than half a
-    // unit of the last decimal: the decimals are 0 and stay 0.
-    if (s < 128) {
-        q = static_cast<std::uint64_t>(scaled >> s);  // below 10^d
-        const uint128 rest = scaled & ((static_cast<uint128>(1) << s) - 1);
-        const uint128 half = static_cast<uint128>(1) << (s - 1);
+    const uint128 halves = scaled >> (s - 1);  // the decimals, then the half bit
+    const bool above_half = (halves << (s - 1)) != scaled;
+    r.decimals = static_cast<std::uint64_t>(halves >> 1);
+    if ((halves & 1) != 0) {
         // The last digit of the rounded value: that of the decimals, or of
         // the integer part when there are none.
-        const bool odd = ((d == 0 ? whole : q) & 1) != 0;
-        round_up = rest > half || (rest == half && odd);
+        const bool odd = ((d == 0 ? r.whole : r.decimals) & 1) != 0;
+        if ((above_half || odd) && ++r.decimals == kPow10[d]) {
+            r.decimals = 0;
+            ++r.whole;
+        }
     }
-    if (round_up && ++q == kPow10[d]) {
-        q = 0;
-        ++whole;
-    }
-    r.whole = whole;
-    r.decimals = q;
     return true;
 }
 
 // ---- digits ---------------------------------------------------------------
 
-// The two digits of 0..99, side by side.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The eight decimal digits of y < 10^8, leading zeros included, ending just
-// before `end`, two at a time without a division.
-//
-// t = y·M with M = floor(2^57/10^6) + 1 is y/10^6 in fixed point with 57
-// fraction bits, rounded up: its integer part is the first digit pair, and
-// each time the fraction is multiplied by 100 the next pair comes up. Before
-// pair k (k = 0..3) the fraction holds the exact remainder, at most
-// 2^57 - 2^57/10^(6-2k), plus the carried rounding error
-// 100^k·y·(M - 2^57/10^6) < 10^(8+2k); since 10^(8+2k)·10^(6-2k) = 10^14
-// is below 2^57, the sum stays below 2^57 and no pair comes out one too
-// high. t stays below 100·2^57 < 2^64.
-void put_eight_digits(char* end, std::uint32_t y) {
-    constexpr int kFractionBits = 57;
-    constexpr std::uint64_t kMask = (std::uint64_t{1} << kFractionBits) - 1;
-    constexpr std::uint64_t kScale = (std::uint64_t{1} << kFractionBits) / 1000000 + 1;
-    std::uint64_t t = std::uint64_t{y} * kScale;
-    char* p = end - 8;
-    for (int k = 0; k < 4; ++k) {
-        std::memcpy(p + 2 * k, kDigitPairs + 2 * (t >> kFractionBits), 2);
-        t = (t & kMask) * 100;
-    }
+// The eight decimal digits of y < 10^8 as eight characters in memory order
+// (first digit in the lowest byte), without a division: y is split into
+// two 4-digit halves, each half into two 2-digit quarters and each quarter
+// into two digits, all halves (quarters, digits) at once in the lanes of
+// one 64-bit word. Each split divides by multiplying with a rounded-up
+// reciprocal, exact over its range: floor(y·109951163/2^40) = y/10^4 for
+// y < 10^8, floor(z·5243/2^19) = z/100 for z < 10^4, floor(u·103/2^10) =
+// u/10 for u < 100; no lane's product reaches the next lane.
+std::uint64_t eight_digits(std::uint32_t y) {
+    const std::uint64_t high = (std::uint64_t{y} * 109951163) >> 40;
+    const std::uint64_t halves = high | ((y - high * 10000) << 32);
+    const std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007FULL;
+    const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000FULL;
+    const std::uint64_t digits = tens | ((quarters - tens * 10) << 8);
+    return digits | 0x3030303030303030ULL;
 }
 
-// The n lowest decimal digits of v (leading zeros included), ending just
-// before `end`; returns their first position. Nothing before it is touched.
-char* put_digits(char* end, std::uint64_t v, int n) {
-    for (; n >= 8; n -= 8) {
-        put_eight_digits(end, static_cast<std::uint32_t>(v % 100000000));
-        v /= 100000000;
-        end -= 8;
+// The n decimal digits of y < 10^n (n <= 8), leading zeros included,
+// written at p; the eight bytes from p are overwritten. Returns p + n.
+char* put_short(char* p, std::uint32_t y, int n) {
+    if (n == 0) return p;
+    // Little-endian memory order: the 8 - n leading zeros are the low bytes.
+    static_assert(std::endian::native == std::endian::little);
+    const std::uint64_t chars = eight_digits(y) >> (8 * (8 - n));
+    std::memcpy(p, &chars, sizeof chars);
+    return p + n;
+}
+
+// The n decimal digits of v < 10^n (n <= 20), leading zeros included,
+// written at p, from the first digit on; up to 7 bytes after them are
+// overwritten. Returns p + n.
+char* put_digits(char* p, std::uint64_t v, int n) {
+    if (n == 1) {  // the integer part of most values the files hold
+        *p = static_cast<char>('0' + v);
+        return p + 1;
     }
-    for (; n >= 2; n -= 2) {
-        end -= 2;
-        std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
-        v /= 100;
+    constexpr std::uint64_t k8 = kPow10[8];
+    constexpr std::uint64_t k16 = kPow10[16];
+    if (n > 16) {
+        p = put_short(p, static_cast<std::uint32_t>(v / k16), n - 16);
+        v %= k16;
+        n = 16;
     }
-    if (n == 1) *--end = static_cast<char>('0' + v % 10);
-    return end;
+    if (n > 8) {
+        p = put_short(p, static_cast<std::uint32_t>(v / k8), n - 8);
+        v %= k8;
+        n = 8;
+    }
+    return put_short(p, static_cast<std::uint32_t>(v), n);
 }
 
 // Decimal digits of v, at least 1.
@@ -165,44 +169,42 @@ int digit_count(std::uint64_t v) {
     return n;
 }
 
-// The digits of v (at least one, no leading zeros), ending just before
-// `end`; returns their first position.
-char* put_integer(char* end, uint128 v) {
-    // Pieces of 16 digits from the right while v does not fit in 64 bits.
-    constexpr std::uint64_t kPiece = 10000000000000000ULL;
-    while (v > ~std::uint64_t{0}) {
-        end = put_digits(end, static_cast<std::uint64_t>(v % kPiece), 16);
-        v /= kPiece;
-    }
-    const auto top = static_cast<std::uint64_t>(v);
-    return put_digits(end, top, digit_count(top));
-}
-
-// One field's text built on the stack from its right end, in front of
-// blanks: writing the field is then a single append of its columns.
+// One field built on the stack: its text, of known length, written from
+// left to right at text(), with the blanks in front of it already in place;
+// writing the field is then a single append of its columns.
 class FieldText {
 public:
-    FieldText() { std::memset(buf_, ' ', sizeof buf_); }
+    // A text of `length` characters in a field of `width` columns
+    // (length <= width).
+    FieldText(std::size_t width, std::size_t length) : width_(width), length_(length) {
+        if (width <= kRoom) {
+            std::memset(buf_, ' ', kRoom);
+            text_ = buf_ + (width - length);
+        } else {
+            text_ = buf_;
+        }
+    }
     FieldText(const FieldText&) = delete;
     FieldText& operator=(const FieldText&) = delete;
-    char* end() { return buf_ + sizeof buf_; }
-    // The text from p to end() right-justified in w columns, or w asterisks
-    // when it does not fit.
-    void append_to(std::string& out, const char* p, std::size_t w) {
-        const auto n = static_cast<std::size_t>(end() - p);
-        if (n > w) {
-            out.append(w, '*');
-        } else if (w <= sizeof buf_) {
-            out.append(end() - w, w);
+    char* text() { return text_; }
+    void append_to(std::string& out) const {
+        if (width_ <= kRoom) {
+            out.append(buf_, width_);
         } else {
-            out.append(w - n, ' ');
-            out.append(p, n);
+            out.append(width_ - length_, ' ');
+            out.append(buf_, length_);
         }
     }
 
 private:
-    // The longest text: a sign, 39 integer digits, the point, 19 decimals.
-    char buf_[128];
+    // Widths up to kRoom are built whole. The longest text is 41 characters
+    // (a sign, 20 integer digits, the point, 19 decimals); the digit writers
+    // may overwrite 7 bytes past it.
+    static constexpr std::size_t kRoom = 64;
+    char buf_[kRoom + 8];
+    std::size_t width_;
+    std::size_t length_;
+    char* text_;
 };
 
 // ---- general path ---------------------------------------------------------
@@ -297,19 +299,27 @@ void append_fixed_real(std::string& out, double x, int w, int d) {
     RoundedFixed r;
     if (!round_to_decimals(x, d, r)) return append_general_real(out, x, w, d);
 
-    // The text, built from its end: d decimals, the point, the integer
-    // part and the sign. A zero of either sign has no minus; a negative value
-    // that merely rounds to zero keeps it. The 0 before the point of a value
-    // below 1 goes first when room is short.
-    FieldText field;
-    char* p = put_digits(field.end(), r.decimals, d);
-    *--p = '.';
-    const bool minus = std::signbit(x) && x != 0.0;
+    // The text: sign, integer part, point, d decimals. A zero of either sign
+    // has no minus; a negative value that merely rounds to zero keeps it.
+    // The 0 before the point of a value below 1 goes first when room is
+    // short.
     const auto width = static_cast<std::size_t>(w);
-    const auto rest = static_cast<std::size_t>(field.end() - p);  // point and decimals
-    if (r.whole != 0 || (minus ? 2 : 1) + rest <= width) p = put_integer(p, r.whole);
-    if (minus) *--p = '-';
-    field.append_to(out, p, width);
+    const std::size_t sign = std::signbit(x) && x != 0.0 ? 1 : 0;
+    const auto decimals = static_cast<std::size_t>(d);
+    int whole_digits = digit_count(r.whole);
+    if (r.whole == 0 && sign + 2 + decimals > width) whole_digits = 0;
+    const std::size_t length = sign + static_cast<std::size_t>(whole_digits) + 1 + decimals;
+    if (length > width) {
+        out.append(width, '*');
+        return;
+    }
+    FieldText field(width, length);
+    char* p = field.text();
+    if (sign != 0) *p++ = '-';
+    p = put_digits(p, r.whole, whole_digits);
+    *p++ = '.';
+    put_digits(p, r.decimals, d);
+    field.append_to(out);
 }
 
 std::string fixed_real(double x, int w, int d) {
@@ -320,13 +330,21 @@ std::string fixed_real(double x, int w, int d) {
 
 void append_fixed_int(std::string& out, std::int64_t v, int w) {
     if (w < 1) throw std::logic_error("fixed_int: bad field width");
-    FieldText field;
     // The magnitude in unsigned arithmetic, so that the most negative value
     // has one too.
     const auto magnitude = v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    char* p = put_integer(field.end(), magnitude);
-    if (v < 0) *--p = '-';
-    field.append_to(out, p, static_cast<std::size_t>(w));
+    const auto width = static_cast<std::size_t>(w);
+    const int digits = digit_count(magnitude);
+    const std::size_t length = (v < 0 ? 1 : 0) + static_cast<std::size_t>(digits);
+    if (length > width) {
+        out.append(width, '*');
+        return;
+    }
+    FieldText field(width, length);
+    char* p = field.text();
+    if (v < 0) *p++ = '-';
+    put_digits(p, magnitude, digits);
+    field.append_to(out);
 }
 
 std::string fixed_int(std::int64_t v, int w) {
