@@ -369,7 +369,7 @@ std::string fixed_text(std::string_view s, int w) {
     return out;
 }
 
-void append_fixed(std::string& out, const Layout& layout, const std::vector<Item>& items) {
+void append_fixed(std::string& out, const Layout& layout, Items items) {
     if (layout.empty() && !items.empty()) throw std::logic_error("format_fixed: empty layout");
     for (const Field& f : layout)
         if (f.repeat < 1) throw std::logic_error("format_fixed: field group without fields");
@@ -417,7 +417,7 @@ void append_fixed(std::string& out, const Layout& layout, const std::vector<Item
     out += "\r\n";
 }
 
-std::string format_fixed(const Layout& layout, const std::vector<Item>& items) {
+std::string format_fixed(const Layout& layout, Items items) {
     std::string out;
     append_fixed(out, layout, items);
     return out;
