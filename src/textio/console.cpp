@@ -7,7 +7,6 @@
 // Every line ends CR LF.
 #include "textio/console.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "textio/fixed.hpp"
@@ -66,12 +65,10 @@ void append_freeform_double(std::string& out, double x) {
     if (exp10 >= -1 && exp10 <= 14) {
         // 15 significant digits: 14 - exp10 decimals round at the same digit
         // as the 15-digit form above; the point stays when there are no
-        // decimals (values in [1e14, 1e15)).
-        const int decimals = 14 - exp10;
-        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-        std::size_t n = static_cast<std::size_t>(r.ptr - buf);
-        if (decimals == 0) buf[n++] = '.';
-        append_right_justified(out, std::string_view(buf, n), kFixedColumns);
+        // decimals (values in [1e14, 1e15)). With its sign and point the
+        // number takes at most 18 of the fixed columns: it is the real field
+        // of that width.
+        append_fixed_real(out, x, kFixedColumns, 14 - exp10);
         out.append(kDoubleColumns - kFixedColumns, ' ');
         return;
     }

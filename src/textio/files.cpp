@@ -150,7 +150,7 @@ OutputFile::~OutputFile() {
 
 // Each call formats its lines into the file's own buffer, reused from call to
 // call, and hands them to the stream at once, as one piece.
-void OutputFile::write(const Layout& layout, const std::vector<Item>& items) {
+void OutputFile::write(const Layout& layout, Items items) {
     lines_.clear();
     append_fixed(lines_, layout, items);
     write_lines(lines_);
@@ -158,7 +158,12 @@ void OutputFile::write(const Layout& layout, const std::vector<Item>& items) {
 
 void OutputFile::write_lines(const std::string& lines) {
     if (!open_) throw std::logic_error("OutputFile: write after close");
-    out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    // Straight to the file buffer, as the stream's own write would hand them
+    // on; a stream that has failed takes nothing more, and a short write
+    // marks it failed, so that close() reports the file incomplete.
+    if (!out_) return;
+    const auto n = static_cast<std::streamsize>(lines.size());
+    if (out_.rdbuf()->sputn(lines.data(), n) != n) out_.setstate(std::ios::badbit);
 }
 
 void OutputFile::close() {

@@ -84,7 +84,9 @@ public:
     explicit OutputFile(const std::string& path);
     // Closes quietly when close() was not called.
     ~OutputFile();
-    void write(const Layout& layout, const std::vector<Item>& items);
+    // The items as fixed-layout lines (see append_fixed); a row written as
+    // a braced list costs no allocation.
+    void write(const Layout& layout, Items items);
     void write_lines(const std::string& lines);  // already CR LF terminated
     // Completes the file; a write that could not be completed is error 30.
     void close();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +30,15 @@ inline Field texts(int r, int w) { return {Field::Kind::Text, r, w, 0}; }
 
 using Item = std::variant<std::int64_t, double, std::string>;
 
+// The items of one call: a braced list written at the call, whose items live
+// on the stack until the call returns, or a vector built beforehand. Neither
+// is copied.
+class Items : public std::span<const Item> {
+public:
+    Items(std::initializer_list<Item> items) : std::span<const Item>(items.begin(), items.size()) {}
+    Items(const std::vector<Item>& items) : std::span<const Item>(items) {}
+};
+
 // s right-justified in a field of w columns; w asterisks when it does not fit.
 std::string right_justify(std::string_view s, int w);
 
@@ -45,11 +56,11 @@ void append_fixed_text(std::string& out, std::string_view s, int w);
 
 // Lays out the items over the layout (cycling when items remain after the
 // last field) and returns the lines, each ending CR LF.
-std::string format_fixed(const Layout& layout, const std::vector<Item>& items);
+std::string format_fixed(const Layout& layout, Items items);
 
 // The same lines appended to `out`; an item of the wrong kind for its field
 // is a programming error and leaves `out` as it was.
-void append_fixed(std::string& out, const Layout& layout, const std::vector<Item>& items);
+void append_fixed(std::string& out, const Layout& layout, Items items);
 
 // Fixed-layout lines written piece by piece, for lines whose layout mixes
 // literal texts with fields: each piece follows the previous one with no

@@ -69,6 +69,24 @@ TEST(FixedIntAndText, RightJustifiedAsterisksOrCut) {
     };
     for (const IntCase& c : ints_) EXPECT_EQ(fixed_int(c.v, c.w), c.expected) << c.v;
 
+    // Every digit count: powers of ten and their neighbours up to the
+    // extremes of 64 bits, in fields just too narrow, just wide enough and
+    // wider than 64 columns.
+    std::vector<std::int64_t> values = {std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t p = 1; p <= std::numeric_limits<std::int64_t>::max() / 10; p *= 10)
+        for (std::int64_t v : {p - 1, p, p + 1, 10 * p - 1}) values.insert(values.end(), {v, -v});
+    for (std::int64_t v : values) {
+        const std::string digits = std::to_string(v);
+        const int n = static_cast<int>(digits.size());
+        for (int w : {n - 1, n, n + 1, 70}) {
+            if (w < 1) continue;
+            const std::string expected = w < n ? std::string(static_cast<std::size_t>(w), '*')
+                                               : blanks(static_cast<std::size_t>(w - n)) + digits;
+            EXPECT_EQ(fixed_int(v, w), expected) << v << " in " << w;
+        }
+    }
+
     struct TextCase {
         std::string s;
         int w;

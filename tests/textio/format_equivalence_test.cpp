@@ -335,6 +335,70 @@ TEST(FormatEquivalence, EveryNarrowFieldMatchesTheReference) {
             for (int d = 0; d <= std::min(w + 1, 20); ++d) expect_fixed_same(x, w, d);
 }
 
+// The edges of the integer rounding of real fields: it takes finite values
+// whose integer part fits in 64 bits and at most 19 decimals, and hands the
+// rest to the general printer; both must agree with the reference on either
+// side of every edge.
+TEST(FormatEquivalence, EdgesOfTheIntegerRoundingMatchTheReference) {
+    const int decimals[] = {0, 1, 6, 10, 12, 17, 18, 19, 20, 21};
+    // Widths below, at and above the 64 columns a field is built in whole.
+    const int widths[] = {1, 2, 3, 8, 20, 24, 35, 40, 63, 64, 65, 100};
+    auto expect_all = [&](double x) {
+        for (int d : decimals)
+            for (int w : widths) expect_fixed_same(x, w, d);
+    };
+
+    // Every binary exponent, from the subnormals up to the largest doubles:
+    // the smallest and largest significand and their neighbours, both signs,
+    // in a wide and a narrow field.
+    for (int e = -1074; e <= 1023; ++e) {
+        const double low = std::ldexp(1.0, e);
+        const double high = std::ldexp(2.0 - 0x1.0p-52, std::max(e, -1022));
+        for (double x : {low, std::nextafter(low, 0.0), std::nextafter(low, 1e308), high, -low, -high})
+            for (int d : {0, 6, 18, 19, 20}) {
+                expect_fixed_same(x, 40, d);
+                expect_fixed_same(x, 8, d);
+            }
+    }
+
+    // Around 2^64, where the integer part stops fitting in 64 bits.
+    const double two64 = 18446744073709551616.0;
+    for (double x : {two64, std::nextafter(two64, 0.0), std::nextafter(two64, 1e300), 1e19, 9999999999999999999.0})
+        expect_all(x);
+
+    std::vector<double> near;
+    for (int d = 0; d <= 21; ++d) {
+        // Half a unit of the last decimal and its neighbours: the smallest
+        // values that do not round to zero.
+        double half = 0.5 * std::pow(10.0, -d);
+        double down = half, up = half;
+        for (int k = 0; k < 3; ++k) {
+            down = std::nextafter(down, 0.0);
+            up = std::nextafter(up, 1.0);
+            near.insert(near.end(), {down, up, -down, -up});
+        }
+        near.push_back(half);
+        // Values just below a power of ten: the rounding carries into a new
+        // leading digit (0.999... to 1.000, 9.999... to 10.000).
+        for (int k = -6; k <= 20; ++k) {
+            const double p = std::pow(10.0, k);
+            near.insert(near.end(), {std::nextafter(p, 0.0), p - 0.5 * std::pow(10.0, -d), p - 0.4 * std::pow(10.0, -d)});
+        }
+    }
+    // Exact ties at the decimal counts of the files, small and large
+    // numerators (the largest with 53 significant bits).
+    for (int d : {0, 10, 12, 18}) {
+        for (std::uint64_t odd : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{5}, std::uint64_t{7},
+                                  (std::uint64_t{1} << 52) + 1, (std::uint64_t{1} << 53) - 1}) {
+            const double x = tie(d, odd);
+            ASSERT_TRUE(is_tie(x, d)) << x;
+            near.insert(near.end(), {x, -x});
+        }
+    }
+    near.insert(near.end(), {0.0, -0.0, 0.5, 1.5, 2.5, 99.5, -0.5, -2.5, 9.9999999999999999995, 0.99999999999999999995});
+    for (double x : near) expect_all(x);
+}
+
 TEST(FormatEquivalence, FreeformDoublesMatchTheReference) {
     Samples g(1729);
     for (double x : special_values()) expect_freeform_same(x);

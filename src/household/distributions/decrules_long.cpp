@@ -2,7 +2,6 @@
 // 200-point asset grid and the stationary mass, state by state.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "household/distributions/incomegrid.hpp"
 #include "textio/files.hpp"
@@ -22,13 +21,10 @@ void write_long_decision_rules(const State& s, const longgrid& g, const worker_t
     // Columns: state, asset point, asset level, next-period assets,
     // productivity, food, manufactures, services, market time, mass.
     const Layout row{ints(2, 4), reals(8, 20, 6)};
-    std::vector<Item> items;
     for (int st = 1; st <= kDistStates; ++st)
-        for (int i = 1; i <= kDistAssets; ++i) {
-            items.assign({std::int64_t{st}, std::int64_t{i}, s.grids.xk2pts(i), g.kprime2(i, st), z(st),
-                          g.ca2(i, st), g.cm2(i, st), g.cs2(i, st), g.sh(i, st), g.dist2(i, st)});
-            out.write(row, items);
-        }
+        for (int i = 1; i <= kDistAssets; ++i)
+            out.write(row, {std::int64_t{st}, std::int64_t{i}, s.grids.xk2pts(i), g.kprime2(i, st), z(st),
+                            g.ca2(i, st), g.cm2(i, st), g.cs2(i, st), g.sh(i, st), g.dist2(i, st)});
     out.close();
 }
 
