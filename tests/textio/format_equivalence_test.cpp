@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "textio/console.hpp"
 #include "textio/d_exponent_field.hpp"
 #include "textio/fixed.hpp"
@@ -242,6 +244,8 @@ const std::vector<double>& special_values() {
 struct RealField {
     int w, d;
 };
+// Names the case in the test list instead of printing its bytes.
+void PrintTo(const RealField& f, std::ostream* os) { *os << "w" << f.w << "_d" << f.d; }
 const RealField kFileFields[] = {{12, 6}, {20, 6}, {24, 10}, {35, 10}, {35, 12}, {40, 18}};
 
 // ---- tests ---------------------------------------------------------------
@@ -418,6 +422,9 @@ struct DField {
     int w, d;
     DMantissa form;
 };
+void PrintTo(const DField& f, std::ostream* os) {
+    *os << (f.form == DMantissa::Fraction ? "fraction" : "leading") << "_w" << f.w << "_d" << f.d;
+}
 const DField kDFields[] = {{17, 8, DMantissa::Fraction},
                            {11, 4, DMantissa::LeadingDigit},
                            {15, 6, DMantissa::LeadingDigit},
