@@ -40,17 +40,16 @@ void push_all(const mass_moves& mv, const double* old, double* next) {
     const int ns = mv.states;
     const int na = mv.assets;
     for (int st = 0; st < ns; ++st) {
-        const double* p = mv.chain_rows.data() + static_cast<std::ptrdiff_t>(st) * ns;
+        const double* p = mv.chain_pairs.data() + 2 * static_cast<std::ptrdiff_t>(st) * ns;
         for (int c = st * na; c < (st + 1) * na; ++c) {
             const double m = old[c];
             if (kSkipEmpty && m == 0.0) continue;
             const point_pair shares = load_pair(&mv.shares[2 * static_cast<std::size_t>(c)]);
             const point_pair mass = {m, m};
             double* target = next + mv.lower[c];
-            for (int to = 0; to < ns; ++to, target += na) {
-                const point_pair prob = {p[to], p[to]};
-                store_pair(target, load_pair(target) + (prob * shares) * mass);
-            }
+#pragma GCC unroll 4
+            for (int to = 0; to < ns; ++to, target += na)
+                store_pair(target, load_pair(target) + (load_pair(p + 2 * to) * shares) * mass);
         }
     }
 }
@@ -64,10 +63,9 @@ mass_moves prepare_mass_moves(const Mat& chain, const Mat& lotidx, const Mat& lo
     const std::size_t n = static_cast<std::size_t>(mv.assets) * static_cast<std::size_t>(mv.states);
     mv.lower.resize(n);
     mv.shares.resize(2 * n);
-    mv.chain_rows.resize(static_cast<std::size_t>(mv.states) * static_cast<std::size_t>(mv.states));
+    mv.chain_pairs.reserve(2 * static_cast<std::size_t>(mv.states) * static_cast<std::size_t>(mv.states));
     for (int st = 1; st <= mv.states; ++st)
-        for (int to = 1; to <= mv.states; ++to)
-            mv.chain_rows[static_cast<std::size_t>((st - 1) * mv.states + (to - 1))] = chain(st, to);
+        for (int to = 1; to <= mv.states; ++to) mv.chain_pairs.insert(mv.chain_pairs.end(), 2, chain(st, to));
     for (std::size_t c = 0; c < n; ++c) {
         mv.lower[c] = static_cast<int>(lotidx.data()[c]) - 1;
         mv.shares[2 * c] = lotwgt.data()[c];

@@ -17,7 +17,7 @@ struct mass_moves {
     int states = 0;
     std::vector<int> lower;          // lower grid point of the lottery, 0-based
     std::vector<double> shares;      // per cell: w to the lower point, 1 - w to the upper
-    std::vector<double> chain_rows;  // P(st, to), row by row
+    std::vector<double> chain_pairs; // P(st, to) twice, row by row (one for each point)
     // Every product (chain probability x share) is a finite number: a cell
     // without mass then adds only zeros, which change no sum (a sum started
     // at +0 is never -0), so the sweep may pass over it.
