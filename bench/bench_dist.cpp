@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/household/decisions/dp_fixture.hpp"
+#include "bench_startup.hpp"
 #include "household/decisions/vfi.hpp"
 #include "household/distributions/distribution.hpp"
 #include "model/household_phase.hpp"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 struct Economy {
     std::ostringstream console;
     State s{console};
-    fs::path dir = fs::temp_directory_path() / "oilgem_bench_dist";
+    fs::path dir = bench::scratch_folder("oilgem_bench_dist");
 
     Economy() {
         fs::create_directories(dir);

@@ -44,7 +44,7 @@ struct Scenario {
     Discard sink;
     std::ostream console{&sink};
     State s{console};
-    fs::path dir = fs::temp_directory_path() / "oilgem_bench_evaluation";
+    fs::path dir = bench::scratch_folder("oilgem_bench_evaluation");
 
     explicit Scenario(const EqbmFlags& eqbm) {
         bench::fresh_scenario_folder(dir, {"cali_index.txt", "input_vec.txt", "input_targ.txt"});

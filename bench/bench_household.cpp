@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 struct Baseline {
     std::ostringstream console;
     State s{console};
-    fs::path dir = fs::temp_directory_path() / "oilgem_bench_household";
+    fs::path dir = bench::scratch_folder("oilgem_bench_household");
 
     Baseline() {
         bench::fresh_scenario_folder(dir, {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"});

@@ -6,11 +6,19 @@
 #include <initializer_list>
 #include <string>
 
+#include <unistd.h>
+
 #include "driver/paramvec.hpp"
 #include "driver/setup.hpp"
 #include "state/state.hpp"
 
 namespace oilgem::bench {
+
+// A scratch folder of this process under the temporary directory: runs of
+// the same benchmark from two builds at once must not share one.
+inline std::filesystem::path scratch_folder(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+}
 
 // Copies the named baseline input files into `dir` (emptied first); the
 // caller may add the others before start_up.
