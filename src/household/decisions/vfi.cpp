@@ -58,8 +58,10 @@ Goods period_utility(const State& s, double c) {
 void cash_on_hand_table(const State& s, Programme& p) {
     const Vec& ag = s.grids.agrid24;
     p.X.assign(kDpAssets, kDpStates, 0.0);
-    for (int i = 1; i <= kDpStates; ++i)
-        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash_on_hand(s, p.w, ag(j), i);
+    for (int i = 1; i <= kDpStates; ++i) {
+        const cash_schedule cash = cash_schedule_of(s, p.w, i);
+        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash.at(ag(j));
+    }
 }
 
 // The shared prices and weights of the period utility.

@@ -101,10 +101,11 @@ void tax_saving_statistics(State& s, const longgrid& g, const worker_type& w) {
 
     for (int j = 1; j <= nz; ++j) {
         const double z = w.productivity(j);
+        const cash_schedule cash_in_state = cash_schedule_of(s, w, j);
         for (int i = 1; i <= nk; ++i) {
             const double mij = m(i, j);
             const double sh = g.sh(i, j);
-            cash(i, j) = cash_on_hand(s, w, s.grids.xk2pts(i), j);
+            cash(i, j) = cash_in_state.at(s.grids.xk2pts(i));
 
             const double y = z * wage * sh;
             if (y > ybar) w.progressive_tax += progressive_tax(s.par.tax, y, ybar, ybar_scaled) * mij;
