@@ -65,6 +65,12 @@ std::uint64_t bits(double v) {
     return b;
 }
 
+// Equal bit for bit, except that any two NaNs count as equal: which of two
+// NaN operands an addition passes on (and so the NaN's sign) depends on the
+// operand order the compiler picks, in the old loop as in the new one, and
+// every output prints a NaN without its sign.
+bool same_value(double a, double b) { return (std::isnan(a) && std::isnan(b)) || bits(a) == bits(b); }
+
 // What a case puts into its random tables besides ordinary values.
 struct sweep_case {
     std::string name;
@@ -124,10 +130,11 @@ TEST_P(MassSweep, AgreesBitForBitWithThePlainLoop) {
         std::vector<double> next(old.size(), 12345.0);  // stale values must not survive
         const sweep_result got = sweep_mass(mv, old.data(), next.data());
         for (std::size_t c = 0; c < next.size(); ++c)
-            ASSERT_EQ(bits(next[c]), bits(want.next[c]))
+            ASSERT_TRUE(same_value(next[c], want.next[c]))
                 << k.name << " trial " << trial << " cell " << c << ": " << next[c] << " vs " << want.next[c];
-        EXPECT_EQ(bits(got.largest_change), bits(want.change)) << k.name << " trial " << trial;
-        EXPECT_EQ(bits(got.total_mass), bits(want.total)) << k.name << " trial " << trial;
+        EXPECT_TRUE(same_value(got.largest_change, want.change)) << k.name << " trial " << trial;
+        EXPECT_TRUE(same_value(got.total_mass, want.total))
+            << k.name << " trial " << trial << ": " << got.total_mass << " vs " << want.total;
     }
 }
 
