@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace oilgem {
 
@@ -58,7 +59,7 @@ cubic interval_cubic(double x1, double x2, double f1, double f2, double d1, doub
     const double del2 = (d2 - delta) / h;
     const double c2 = -(2.0 * del1 + del2);
     const double c3 = (del1 + del2) / h;
-    return {x1, f1, d1, c2, c3, c2 + c2, c3 + c3 + c3, h};
+    return {x1, f1, d1, c2, c3, c2 + c2, c3 + c3 + c3, h, x1, x2};
 }
 
 double cubic_value(const cubic& c, double t) { return c.f1 + t * (c.d1 + t * (c.c2 + t * c.c3)); }
@@ -195,11 +196,45 @@ void hermite_cubics::prepare(int n, const double* x, const double* f, const doub
     for (int k = 1; k < n; ++k)
         cubics_[static_cast<std::size_t>(k - 1)] =
             interval_cubic(x[k - 1], x[k], f[k - 1], f[k], d[k - 1], d[k]);
+    // The bounds within which an interval is taken without a search: the
+    // first one reaches down and the last one up without end; on abscissae
+    // that are not strictly increasing none is taken.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (cubics_.empty()) return;
+    if (check_data(n, x, 1) != 0) {
+        for (cubic& c : cubics_) c.hi = -inf;
+        return;
+    }
+    cubics_.front().lo = -inf;
+    cubics_.back().hi = inf;
 }
 
 const hermite_cubics::cubic& hermite_cubics::interval_of(double xe) const {
     const int n = static_cast<int>(x_.size());
     return cubics_[static_cast<std::size_t>(locate(n, x_.data(), xe) - 1)];
+}
+
+// On strictly increasing abscissae the search above finds the first
+// interior point above xe, so the hinted interval is the one it would find
+// exactly when xe lies within the interval's bounds.
+const hermite_cubics::cubic& hermite_cubics::interval_of(double xe, int& interval) const {
+    const std::size_t k = static_cast<std::size_t>(interval) - 1;  // a hint below 1 wraps
+    if (k < cubics_.size()) {
+        const cubic& c = cubics_[k];
+        if (!(xe < c.lo) && xe < c.hi) return c;
+    }
+    interval = locate(static_cast<int>(x_.size()), x_.data(), xe);
+    return cubics_[static_cast<std::size_t>(interval - 1)];
+}
+
+double hermite_cubics::value(double xe, int& interval) const {
+    const cubic& c = interval_of(xe, interval);
+    return cubic_value(c, xe - c.x1);
+}
+
+double hermite_cubics::slope(double xe, int& interval) const {
+    const cubic& c = interval_of(xe, interval);
+    return cubic_slope(c, xe - c.x1);
 }
 
 double hermite_cubics::value(double xe) const {

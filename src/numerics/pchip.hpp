@@ -47,6 +47,14 @@ public:
     double value(double xe) const;  // as dpchfe
     double slope(double xe) const;  // the derivative of dpchfd
 
+    // The same, bit for bit, trying first the interval `interval` (1 .. n-1,
+    // as an earlier evaluation left it; any other number tries none) and
+    // leaving there the interval used. Evaluations at nearby points, as in a
+    // root search, then skip the search for their interval. The caller
+    // keeps the hint; the cubics keep nothing between calls.
+    double value(double xe, int& interval) const;
+    double slope(double xe, int& interval) const;
+
     // The cubic of one interval [x1, x2], a polynomial in t = xe - x1; the
     // routines above build the same cubic for each point they evaluate.
     struct cubic {
@@ -54,12 +62,19 @@ public:
         double c2, c3;      // second- and third-order coefficients
         double c2t2, c3t3;  // 2 c2 and 3 c3, for the derivative
         double h;           // width of the interval
+        // The interval is the one the search finds for xe exactly when
+        // !(xe < lo) and xe < hi: lo is x1 (minus infinity for the first
+        // interval), hi is x2 (plus infinity for the last). When the
+        // abscissae are not strictly increasing the search's path decides,
+        // and hi is minus infinity so that no point is taken on trust.
+        double lo, hi;
     };
 
 private:
     std::vector<double> x_;
     std::vector<cubic> cubics_;
     const cubic& interval_of(double xe) const;
+    const cubic& interval_of(double xe, int& interval) const;
 };
 
 }  // namespace oilgem

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -313,6 +314,63 @@ TEST(HermiteCubics, MatchTheEvaluatorsBitForBit) {
                 const double sl = cubics.slope(xe);
                 ASSERT_EQ(std::memcmp(&v, &fe, sizeof v), 0) << "n=" << n << " xe=" << xe;
                 ASSERT_EQ(std::memcmp(&sl, &de, sizeof sl), 0) << "n=" << n << " xe=" << xe;
+            }
+        }
+    }
+}
+
+// With a hint of the interval to try first, the cubics give bit for bit
+// what they give without one, whatever the hint: the interval of the last
+// point (as a root search passes it), a wrong one, one out of range, and on
+// abscissae that are not strictly increasing (where the search's own path
+// decides) as well as at the ends, beyond them and at points that are not
+// numbers or infinite.
+TEST(HermiteCubics, HintedEvaluationsMatchUnhintedBitForBit) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (int n : {2, 3, 24}) {
+        for (int trial = 0; trial < 30; ++trial) {
+            V x(static_cast<std::size_t>(n)), f(x.size()), d(x.size());
+            double a = unit(rng);
+            for (int k = 0; k < n; ++k) {
+                a += unit(rng);
+                x[static_cast<std::size_t>(k)] = a;
+                f[static_cast<std::size_t>(k)] = unit(rng);
+                d[static_cast<std::size_t>(k)] = unit(rng) - 0.5;
+            }
+            // Every third trial: a repeated or falling abscissa somewhere.
+            if (trial % 3 == 2 && n > 2) {
+                const std::size_t k = 1 + rng() % static_cast<std::size_t>(n - 2);
+                x[k] = (trial % 2 == 0) ? x[k - 1] : x[k - 1] - unit(rng);
+            }
+            hermite_cubics cubics;
+            cubics.prepare(n, x.data(), f.data(), d.data());
+
+            V points = x;
+            const double span = x.back() - x.front();
+            for (int j = 0; j < 300; ++j) {
+                const double centre = x.front() + span * unit(rng);
+                // Clusters of nearby points, as a root search visits them.
+                for (int m = 0; m < 4; ++m) points.push_back(centre + span * 1e-3 * (unit(rng) - 0.5));
+                points.push_back(x.front() - 0.2 * span + 1.4 * span * unit(rng));
+            }
+            for (double odd : {kNaN, inf, -inf, -0.0}) points.push_back(odd);
+
+            int carried = 0;  // the hint as a caller carries it
+            for (double xe : points) {
+                const double v = cubics.value(xe);
+                const double sl = cubics.slope(xe);
+                int wild = static_cast<int>(rng() % static_cast<unsigned>(n + 4)) - 2;
+                const double sl_wild = cubics.slope(xe, wild);
+                const double sl_carried = cubics.slope(xe, carried);
+                const double v_carried = cubics.value(xe, carried);
+                ASSERT_EQ(std::memcmp(&sl_carried, &sl, sizeof sl), 0) << "n=" << n << " xe=" << xe;
+                ASSERT_EQ(std::memcmp(&v_carried, &v, sizeof v), 0) << "n=" << n << " xe=" << xe;
+                ASSERT_EQ(std::memcmp(&sl_wild, &sl, sizeof sl), 0) << "n=" << n << " xe=" << xe;
+                ASSERT_GE(carried, 1);
+                ASSERT_LE(carried, n - 1);
             }
         }
     }

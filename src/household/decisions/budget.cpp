@@ -33,21 +33,38 @@ double net_labour_income(const State& s, double y, double tau) {
     return progressive_net(s, y);
 }
 
+cash_schedule budgetu_schedule(const State& s, double tau, double w, double z, double ps, double sh,
+                               double zs, double alph, double pm, double r, int iz) {
+    const double y = z * w * sh;
+    cash_schedule c;
+    c.net = s.par.tax.progtax == 0 ? (1.0 - tau) * z * w * sh : progressive_net(s, y);
+    c.asset_return = pm * (1.0 + r);
+    c.own = ps * std::pow(zs * z * (1.0 - sh), 1.0 - alph);
+    c.transfer = transfer_amount(s, iz, 2, s.par.trf.transfer_rate, y);
+    return c;
+}
+
+cash_schedule budgetr_schedule(const State& s, double tau, double wf, double l, double pa, double zr,
+                               double za, double kfarm, double alpha, double one, double re, int i) {
+    const double y = zr * wf * l;
+    const double net = s.par.tax.progtax == 0 ? zr * (1.0 - tau) * wf * l : progressive_net(s, y);
+    cash_schedule c;
+    c.farm_first = true;
+    c.net = net + pa * std::pow(kfarm, alpha) * std::pow(za * zr * (1.0 - l), 1.0 - alpha);
+    c.asset_return = one * (1.0 + re);
+    c.transfer = transfer_amount(s, i, 1, s.par.trf.transfer_rate, y);
+    return c;
+}
+
 void budgetu(const State& s, double& inc, double tau, double w, double z, double ps, double sh,
              double zs, double alph, double pm, double r, double k, double /*tulevel*/, int iz) {
-    const double y = z * w * sh;
-    const double net = s.par.tax.progtax == 0 ? (1.0 - tau) * z * w * sh : progressive_net(s, y);
-    inc = net + pm * (1.0 + r) * k + ps * std::pow(zs * z * (1.0 - sh), 1.0 - alph)
-          + transfer_amount(s, iz, 2, s.par.trf.transfer_rate, y);
+    inc = budgetu_schedule(s, tau, w, z, ps, sh, zs, alph, pm, r, iz).at(k);
 }
 
 void budgetr(const State& s, double& x, double tau, double wf, double l, double pa, double zr,
              double za, double kfarm, double alpha, double one, double re, double k,
              double /*trlevel*/, int i) {
-    const double y = zr * wf * l;
-    const double net = s.par.tax.progtax == 0 ? zr * (1.0 - tau) * wf * l : progressive_net(s, y);
-    x = net + pa * std::pow(kfarm, alpha) * std::pow(za * zr * (1.0 - l), 1.0 - alpha)
-        + one * (1.0 + re) * k + transfer_amount(s, i, 1, s.par.trf.transfer_rate, y);
+    x = budgetr_schedule(s, tau, wf, l, pa, zr, za, kfarm, alpha, one, re, i).at(k);
 }
 
 void incomeu(const State& s, double& inc, double tau, double w, double z, double ps, double sh,

@@ -9,15 +9,6 @@ namespace oilgem {
 
 namespace {
 
-// Consumer prices: food and manufactures carry value-added tax, services not.
-struct consumer_prices {
-    double pa_c, pm_c;
-};
-
-consumer_prices consumer_prices_of(double taua, double pa, double taum, double pm) {
-    return {(taua + 1.0) * pa, (taum + 1.0) * pm};
-}
-
 // The bundle bought with expenditure c: the expenditure level e and the
 // three goods.
 struct bundle {
@@ -29,31 +20,32 @@ struct bundle {
 // the subsistence food, so the marginal utility of expenditure is 1/e.
 constexpr double kSubsistencePenalty = 1e40;
 
-double stone_geary_share(double gammas, double gammam) { return 1.0 / ((gammas + 1.0) + gammam); }
+double stone_geary_level(const expenditure_prices& p, double c) {
+    return (c - p.subsistence_cost) / p.weights;
+}
 
-bundle stone_geary_bundle(double c, double ps, double gammas, consumer_prices p, double abar,
-                          double gammam) {
+double stone_geary_food(const expenditure_prices& p, double e) { return p.abar + e / p.pa_c; }
+
+bundle stone_geary_bundle(const expenditure_prices& p, double c) {
     bundle b;
-    b.e = (c - p.pa_c * abar) / ((gammas + 1.0) + gammam);
-    b.ca = abar + b.e / p.pa_c;
-    b.cs = gammas * b.e / ps;
-    b.cm = gammam * b.e / p.pm_c;
+    b.e = stone_geary_level(p, c);
+    b.ca = stone_geary_food(p, b.e);
+    b.cs = p.gammas * b.e / p.ps;
+    b.cm = p.gammam * b.e / p.pm_c;
     return b;
 }
 
 // Food at or below subsistence (or not a number) has no utility and an
 // unbounded marginal utility, so any search moves towards more consumption.
 // (1/e would be negative or infinite there.)
-double stone_geary_marginal(const bundle& b, double gammas, consumer_prices p, double abar,
-                            double gammam) {
-    if (!(b.ca > abar)) return kSubsistencePenalty;
-    const double k = stone_geary_share(gammas, gammam);
-    return (1.0 / (b.ca - abar)) / p.pa_c * k + (gammas + gammam) * k / b.e;
+double stone_geary_marginal(const expenditure_prices& p, double e, double ca) {
+    if (!(ca > p.abar)) return kSubsistencePenalty;
+    return (1.0 / (ca - p.abar)) / p.pa_c * p.share + p.other_share / e;
 }
 
-double stone_geary_utility(const bundle& b, double gammas, double abar, double gammam) {
-    if (!(b.ca > abar)) return -kSubsistencePenalty;
-    return std::log(b.ca - abar) + gammas * std::log(b.cs) + gammam * std::log(b.cm);
+double stone_geary_utility(const expenditure_prices& p, const bundle& b) {
+    if (!(b.ca > p.abar)) return -kSubsistencePenalty;
+    return std::log(b.ca - p.abar) + p.gammas * std::log(b.cs) + p.gammam * std::log(b.cm);
 }
 
 // The table form: the level e (the inverse marginal utility of expenditure)
@@ -63,8 +55,7 @@ double stone_geary_utility(const bundle& b, double gammas, double abar, double g
 constexpr double kGoodFloor = 1e-8;
 constexpr double kTablePenalty = 1e12;
 
-bundle table_bundle(const State& s, double c, double ps, double gammas, consumer_prices p,
-                    double gammam) {
+bundle table_bundle(const State& s, const expenditure_prices& p, double c) {
     const utiltab& t = s.utab;
     bundle b;
     double de = 0.0;
@@ -73,8 +64,8 @@ bundle table_bundle(const State& s, double c, double ps, double gammas, consumer
     dpchfd(200, t.cx_pts.data(), t.utab_e.data(), t.utab_d.data(), 1, skip, 1, &c, &b.e, &de,
            ierr);
     b.ca = std::pow(b.e / p.pa_c, 1.0 / s.par.sigut);
-    b.cs = gammas * b.e / ps;
-    b.cm = gammam * b.e / p.pm_c;
+    b.cs = p.gammas * b.e / p.ps;
+    b.cm = p.gammam * b.e / p.pm_c;
     return b;
 }
 
@@ -94,17 +85,33 @@ double table_utility(const State& s, const bundle& b, double gammas, double gamm
 
 }  // namespace
 
+expenditure_prices expenditure_prices_of(double ps, double gammas, double taua, double pa,
+                                         double abar, double gammam, double taum, double pm) {
+    expenditure_prices p;
+    p.pa_c = (taua + 1.0) * pa;
+    p.pm_c = (taum + 1.0) * pm;
+    p.ps = ps;
+    p.gammas = gammas;
+    p.gammam = gammam;
+    p.abar = abar;
+    p.subsistence_cost = p.pa_c * abar;
+    p.weights = (gammas + 1.0) + gammam;
+    p.share = 1.0 / p.weights;
+    p.other_share = (gammas + gammam) * p.share;
+    return p;
+}
+
 void utilexp(const State& s, double c, double& ca, double& cm, double& cs, double ps,
              double gammas, double taua, double pa, double abar, double gammam, double taum,
              double pm, double& u, double& du) {
-    const consumer_prices p = consumer_prices_of(taua, pa, taum, pm);
+    const expenditure_prices p = expenditure_prices_of(ps, gammas, taua, pa, abar, gammam, taum, pm);
     bundle b;
     if (s.par.nonhom == 1) {
-        b = stone_geary_bundle(c, ps, gammas, p, abar, gammam);
-        u = stone_geary_utility(b, gammas, abar, gammam);
-        du = stone_geary_marginal(b, gammas, p, abar, gammam);
+        b = stone_geary_bundle(p, c);
+        u = stone_geary_utility(p, b);
+        du = stone_geary_marginal(p, b.e, b.ca);
     } else {
-        b = table_bundle(s, c, ps, gammas, p, gammam);
+        b = table_bundle(s, p, c);
         u = table_utility(s, b, gammas, gammam);
         du = table_marginal(b);
     }
@@ -115,11 +122,15 @@ void utilexp(const State& s, double c, double& ca, double& cm, double& cs, doubl
 
 double marginal_utility(const State& s, double c, double ps, double gammas, double taua,
                         double pa, double abar, double gammam, double taum, double pm) {
-    const consumer_prices p = consumer_prices_of(taua, pa, taum, pm);
-    if (s.par.nonhom == 1)
-        return stone_geary_marginal(stone_geary_bundle(c, ps, gammas, p, abar, gammam), gammas, p,
-                                    abar, gammam);
-    return table_marginal(table_bundle(s, c, ps, gammas, p, gammam));
+    return marginal_utility(s, c, expenditure_prices_of(ps, gammas, taua, pa, abar, gammam, taum, pm));
+}
+
+double marginal_utility(const State& s, double c, const expenditure_prices& p) {
+    if (s.par.nonhom == 1) {
+        const double e = stone_geary_level(p, c);
+        return stone_geary_marginal(p, e, stone_geary_food(p, e));
+    }
+    return table_marginal(table_bundle(s, p, c));
 }
 
 }  // namespace oilgem

@@ -20,10 +20,31 @@ void utilexp(const State& s, double c, double& ca, double& cm, double& cs, doubl
              double gammas, double taua, double pa, double abar, double gammam, double taum,
              double pm, double& u, double& du);
 
+// The prices and weights of one utilexp call (ps, gammas, taua, pa, abar,
+// gammam, taum, pm), with the parts that do not depend on expenditure
+// formed once: many evaluations at the same prices, as in a dynamic
+// programme, then share them.
+struct expenditure_prices {
+    double pa_c = 0, pm_c = 0;   // consumer prices of food and manufactures (with VAT)
+    double ps = 0;               // price of services (no VAT)
+    double gammas = 0, gammam = 0;  // weights of services and manufactures
+    double abar = 0;             // subsistence food
+    double subsistence_cost = 0; // pa_c abar
+    double weights = 0;          // (gammas + 1) + gammam
+    double share = 0;            // 1 / weights
+    double other_share = 0;      // (gammas + gammam) share
+};
+
+expenditure_prices expenditure_prices_of(double ps, double gammas, double taua, double pa,
+                                         double abar, double gammam, double taum, double pm);
+
 // The marginal utility of expenditure du of utilexp alone, computed from the
 // same bundle in the same order (so bit for bit the same), without the
 // utility's logarithms and powers.
 double marginal_utility(const State& s, double c, double ps, double gammas, double taua,
                         double pa, double abar, double gammam, double taum, double pm);
+
+// The same at prices and weights prepared once.
+double marginal_utility(const State& s, double c, const expenditure_prices& p);
 
 }  // namespace oilgem

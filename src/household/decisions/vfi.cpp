@@ -28,12 +28,15 @@ namespace oilgem {
 namespace {
 
 // One call's work: the household type, cash on hand at every grid point
-// (fixed within the programme) and the interpolant of each state's EV in
-// the current sweep.
+// (fixed within the programme), the interpolant of each state's EV in the
+// current sweep and the interval of its last evaluation (successive
+// evaluations of a root search lie close together).
 struct Programme {
     const worker_type& w;
+    expenditure_prices prices{};  // the shared prices and weights
     Mat X{};
     std::vector<hermite_cubics> cubics{};
+    int last_interval = 0;
 };
 
 struct Goods {
@@ -55,34 +58,36 @@ Goods period_utility(const State& s, double c) {
 void cash_on_hand_table(const State& s, Programme& p) {
     const Vec& ag = s.grids.agrid24;
     p.X.assign(kDpAssets, kDpStates, 0.0);
-    for (int i = 1; i <= kDpStates; ++i)
-        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash_on_hand(s, p.w, ag(j), i);
+    for (int i = 1; i <= kDpStates; ++i) {
+        const cash_schedule cash = cash_schedule_of(s, p.w, i);
+        for (int j = 1; j <= kDpAssets; ++j) p.X(j, i) = cash.at(ag(j));
+    }
 }
 
-// The marginal utility of expenditure c, with the shared prices and weights.
-double marginal_period_utility(const State& s, double c) {
+// The shared prices and weights of the period utility.
+expenditure_prices shared_prices(const State& s) {
     const modparams& par = s.par;
-    return marginal_utility(s, c, s.pr.ps, par.gammas, par.tax.taua, s.pr.pa, par.abar,
-                            par.gammam, par.tax.taum, 1.0);
+    return expenditure_prices_of(s.pr.ps, par.gammas, par.tax.taua, s.pr.pa, par.abar,
+                                 par.gammam, par.tax.taum, 1.0);
 }
 
 // The expected continuation value EV(a', izcur), from the monotone cubic
 // interpolant of the current sweep along the asset grid (extrapolated with
 // the last interval's cubic above the top grid point).
-double continuation_value(const State& s, const Programme& p, double ap) {
-    return p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].value(ap);
+double continuation_value(const State& s, Programme& p, double ap) {
+    return p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].value(ap, p.last_interval);
 }
 
 // -beta EV'(a', izcur): the discounted marginal value of saving, negated.
-double negdev(const State& s, const Programme& p, double ap) {
-    return -s.par.beta * p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].slope(ap);
+double negdev(const State& s, Programme& p, double ap) {
+    return -s.par.beta * p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].slope(ap, p.last_interval);
 }
 
 // Euler residual R(a') = beta EV'(a') - u'(x - a') at the point being
 // solved: positive while one more unit of saving is worth more than it
 // costs in consumption today.
-double euler_residual(const State& s, const Programme& p, double ap) {
-    return -marginal_period_utility(s, s.pt.budget - ap) - negdev(s, p, ap);
+double euler_residual(const State& s, Programme& p, double ap) {
+    return -marginal_utility(s, s.pt.budget - ap, p.prices) - negdev(s, p, ap);
 }
 
 // Closed-form start: save a fifth of cash on hand and value the rest as a
@@ -237,7 +242,7 @@ void solve(State& s, Programme p) {
 
 void run(State& s, worker kind) {
     const worker_type w = worker_type_of(s, kind);
-    solve(s, Programme{w});
+    solve(s, Programme{w, shared_prices(s)});
 }
 
 }  // namespace

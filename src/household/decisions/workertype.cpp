@@ -140,17 +140,18 @@ worker_type worker_type_of(State& s, worker kind) {
 // The cash-on-hand and total-income routines of the two kinds keep their
 // own argument orders; these helpers call the kind's routine with the
 // shared flat rate, prices and constants.
-double cash_on_hand(const State& s, const worker_type& w, double k, int i) {
+cash_schedule cash_schedule_of(const State& s, const worker_type& w, int i) {
     const double tauw = s.par.tax.tauw;
     const double re = s.pr.re;
-    double x = 0.0;
     if (w.kind == worker::urban)
-        budgetu(s, x, tauw, w.wage, w.productivity(i), w.own_price, w.market_time(i),
-                w.own_productivity, alphas, 1.0, re, k, w.transfer_level, i);
-    else
-        budgetr(s, x, tauw, w.wage, w.market_time(i), w.own_price, w.productivity(i),
-                w.own_productivity, 1.0, alphas, 1.0, re, k, w.transfer_level, i);
-    return x;
+        return budgetu_schedule(s, tauw, w.wage, w.productivity(i), w.own_price, w.market_time(i),
+                                w.own_productivity, alphas, 1.0, re, i);
+    return budgetr_schedule(s, tauw, w.wage, w.market_time(i), w.own_price, w.productivity(i),
+                            w.own_productivity, 1.0, alphas, 1.0, re, i);
+}
+
+double cash_on_hand(const State& s, const worker_type& w, double k, int i) {
+    return cash_schedule_of(s, w, i).at(k);
 }
 
 double total_income(const State& s, const worker_type& w, double l, int i) {

@@ -6,6 +6,7 @@
 // look at `kind`.
 #pragma once
 
+#include "household/decisions/budget.hpp"
 #include "state/state.hpp"
 
 namespace oilgem {
@@ -94,6 +95,9 @@ worker_type worker_type_of(State& s, worker kind);
 // Cash on hand of a household of type w at asset level k in state i, with
 // the state's market-time share of the income process.
 double cash_on_hand(const State& s, const worker_type& w, double k, int i);
+
+// The same as a function of k, for a whole asset grid in state i.
+cash_schedule cash_schedule_of(const State& s, const worker_type& w, int i);
 
 // Total income without the asset term of a household of type w in state i
 // with market-time share l.

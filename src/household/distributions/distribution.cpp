@@ -13,6 +13,7 @@
 #include "household/decisions/transfer.hpp"
 #include "household/distributions/incomegrid.hpp"
 #include "household/distributions/lottery.hpp"
+#include "household/distributions/mass_sweep.hpp"
 #include "household/distributions/statistics.hpp"
 #include "numerics/tables.hpp"
 #include "textio/files.hpp"
@@ -63,45 +64,6 @@ void build_lotteries(const State& s, longgrid& g) {
             g.lotwgt(i, st) = lot.w;
         }
     }
-}
-
-// One sweep: moves the mass of the previous table along the lotteries and
-// the state chain into a cleared table.
-void sweep(const Mat& chain, const longgrid& g, const double* old, double* next) {
-    std::fill(next, next + kNa * kNs, 0.0);
-    const double* idx = g.lotidx.data();
-    const double* wgt = g.lotwgt.data();
-    for (int st = 0; st < kNs; ++st) {
-        for (int i = 0; i < kNa; ++i) {
-            const int cell = st * kNa + i;
-            const int j = static_cast<int>(idx[cell]) - 1;  // lower point, 0-based
-            const double w = wgt[cell];
-            const double m = old[cell];
-            for (int to = 1; to <= kNs; ++to) {
-                const double p = chain(st + 1, to);
-                double* col = next + (to - 1) * kNa;
-                col[j] += (p * w) * m;
-                col[j + 1] += (p * (1.0 - w)) * m;
-            }
-        }
-    }
-}
-
-// Largest change of a cell; changes that are not numbers are passed over
-// (no number at all gives minus infinity, which ends the iteration).
-double largest_change(const double* a, const double* b) {
-    double d = -std::numeric_limits<double>::infinity();
-    for (int c = 0; c < kNa * kNs; ++c) {
-        const double diff = std::fabs(a[c] - b[c]);
-        if (diff > d) d = diff;
-    }
-    return d;
-}
-
-double total_mass(const double* a) {
-    double sum = 0.0;
-    for (int c = 0; c < kNa * kNs; ++c) sum += a[c];
-    return sum;
 }
 
 // ---- files ---------------------------------------------------------------
@@ -295,17 +257,18 @@ void stationary_distribution(State& s, longgrid& g, const worker_type& w) {
     build_lotteries(s, g);
 
     // Push the distribution forward until no cell changes by more than the
-    // tolerance; each sweep reads only the previous sweep's table.
+    // tolerance; each sweep reads only the previous sweep's table, which the
+    // two tables take turns to hold.
+    const mass_moves moves = prepare_mass_moves(chain, g.lotidx, g.lotwgt);
     const double stop = std::min(0.01, s.hhs.tol);
     double change = 1e40;
     for (int n = 1; n <= kMaxSweeps && change > stop; ++n) {
-        std::copy(g.dist2.data(), g.dist2.data() + kNa * kNs, g.dist2old.data());
-        sweep(chain, g, g.dist2old.data(), g.dist2.data());
-        change = largest_change(g.dist2.data(), g.dist2old.data());
+        std::swap(g.dist2, g.dist2old);
+        const sweep_result r = sweep_mass(moves, g.dist2old.data(), g.dist2.data());
+        change = r.largest_change;
         // Mass drift is reported, not corrected; a total that is not a
         // number is reported too.
-        const double mass = total_mass(g.dist2.data());
-        if (s.hhs.nofailcheck == 0 && !(std::fabs(mass - 1.0) <= kMassTolerance))
+        if (s.hhs.nofailcheck == 0 && !(std::fabs(r.total_mass - 1.0) <= kMassTolerance))
             s.out.line() << w.mass_failure;
     }
 }

@@ -23,9 +23,10 @@ constexpr int nk = kDistAssets;  // points of the long asset grid
 constexpr int nz = kDistStates;  // productivity states
 
 // Tax that the progressive schedule levies on gross labour income y above
-// the zero-tax threshold ybar.
-double progressive_tax(const taxset& t, double y, double ybar) {
-    return (y - ybar) - t.lamprog * (std::pow(y, 1.0 - t.tauprog) - std::pow(ybar, 1.0 - t.tauprog));
+// the zero-tax threshold ybar; ybar_scaled = ybar^(1 - tauprog), the same
+// for every household, is formed once by the caller.
+double progressive_tax(const taxset& t, double y, double ybar, double ybar_scaled) {
+    return (y - ybar) - t.lamprog * (std::pow(y, 1.0 - t.tauprog) - ybar_scaled);
 }
 
 // Mass-weighted sum of term(i, j, m) in storage order (i fastest). Grid
@@ -94,18 +95,20 @@ void tax_saving_statistics(State& s, const longgrid& g, const worker_type& w) {
     const double wage = w.wage;
     const double own_exp = 1.0 - alphas;  // exponent of own services
     const double ybar = g.ybar;
+    const double ybar_scaled = std::pow(ybar, 1.0 - s.par.tax.tauprog);
     const double pa = s.pr.pa, ps = s.pr.ps;
     const double taua = s.par.tax.taua, taum = s.par.tax.taum;
 
     for (int j = 1; j <= nz; ++j) {
         const double z = w.productivity(j);
+        const cash_schedule cash_in_state = cash_schedule_of(s, w, j);
         for (int i = 1; i <= nk; ++i) {
             const double mij = m(i, j);
             const double sh = g.sh(i, j);
-            cash(i, j) = cash_on_hand(s, w, s.grids.xk2pts(i), j);
+            cash(i, j) = cash_in_state.at(s.grids.xk2pts(i));
 
             const double y = z * wage * sh;
-            if (y > ybar) w.progressive_tax += progressive_tax(s.par.tax, y, ybar) * mij;
+            if (y > ybar) w.progressive_tax += progressive_tax(s.par.tax, y, ybar, ybar_scaled) * mij;
 
             if (urban) s.stat.aggsvcu += std::pow(s.par.zs * z * (1.0 - sh), own_exp) * mij;
 

@@ -194,6 +194,9 @@ TEST(MarginalUtility, EqualsTheMarginalUtilityOfUtilexpBitForBit) {
     for (int nonhom : {1, 0}) {
         s.par.nonhom = nonhom;
         for (const Prices& p : cases) {
+            // Prepared once and reused for every expenditure, as a programme does.
+            const expenditure_prices prepared =
+                expenditure_prices_of(p.ps, p.gammas, p.taua, p.pa, p.abar, p.gammam, p.taum, p.pm);
             const double subsistence = (p.taua + 1.0) * p.pa * p.abar;
             for (double c : {-1.0, 0.0, subsistence, subsistence + 1e-9, 0.01, 0.3, 1.0, 2.7,
                              5.9, 40.0, std::numeric_limits<double>::quiet_NaN()}) {
@@ -202,6 +205,9 @@ TEST(MarginalUtility, EqualsTheMarginalUtilityOfUtilexpBitForBit) {
                                                    p.gammam, p.taum, p.pm);
                 EXPECT_EQ(std::memcmp(&du, &b.du, sizeof du), 0)
                     << "nonhom=" << nonhom << " c=" << c << " du=" << du << " utilexp " << b.du;
+                const double du_prepared = marginal_utility(s, c, prepared);
+                EXPECT_EQ(std::memcmp(&du_prepared, &b.du, sizeof du), 0)
+                    << "prepared, nonhom=" << nonhom << " c=" << c;
             }
         }
     }
