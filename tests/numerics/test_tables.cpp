@@ -91,6 +91,37 @@ TEST(Sort2col, SameOrderAsTheExchangePassesOnRandomTables) {
     }
 }
 
+// Pooled tables are a few ascending stretches (one per state) with values
+// shared across stretches; long tables of that shape, with the odd NaN row
+// and the odd stretch out of order, against the exchange passes.
+TEST(Sort2col, SameOrderAsTheExchangePassesOnTablesOfSortedStretches) {
+    std::mt19937 gen(20261214u);
+    std::uniform_int_distribution<int> step(0, 2);  // 0: a tie within the stretch
+    std::uniform_int_distribution<int> draw(0, 99);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int stretches = 1 + trial % 13;
+        const int length = 1 + (trial * 7) % 40;
+        const int n = stretches * length;
+        Mat a(n, 2);
+        for (int k = 0; k < stretches; ++k) {
+            double v = 0.25 * (draw(gen) % 8);  // stretches start on shared values
+            for (int j = 1; j <= length; ++j) {
+                const int i = k * length + j;
+                v += 0.25 * step(gen);
+                a(i, 1) = draw(gen) == 0 ? kNaN : (draw(gen) < 3 ? -v : v);
+                a(i, 2) = i;
+            }
+        }
+        Mat expect = a;
+        exchange_passes(n, expect);
+        sort2col(n, a);
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_TRUE(same_bits(a(i, 1), expect(i, 1))) << "trial " << trial << " row " << i;
+            ASSERT_EQ(a(i, 2), expect(i, 2)) << "trial " << trial << " row " << i;
+        }
+    }
+}
+
 // ------------------------------------------------------------------ cumsum
 
 TEST(Cumsum, RunningSums) {
