@@ -45,6 +45,17 @@ bool same_bits(double x, double y) { return (std::isnan(x) && std::isnan(y)) || 
 
 // ---------------------------------------------------------------- sort2col
 
+// sort2col leaves rows 1 .. n of a in the order of the exchange passes.
+void expect_order_of_exchange_passes(int n, Mat a, int trial) {
+    Mat expect = a;
+    exchange_passes(n, expect);
+    sort2col(n, a);
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_TRUE(same_bits(a(i, 1), expect(i, 1))) << "trial " << trial << " row " << i;
+        ASSERT_EQ(a(i, 2), expect(i, 2)) << "trial " << trial << " row " << i;
+    }
+}
+
 TEST(Sort2col, HandCases) {
     // Masses number the rows so that their order is visible.
     Mat a = table({{3, 1}, {1, 2}, {kNaN, 3}, {2, 4}, {0, 5}, {2, 6}, {-1, 7}});
@@ -81,13 +92,8 @@ TEST(Sort2col, SameOrderAsTheExchangePassesOnRandomTables) {
             a(i, 1) = nan_draw(gen) == 0 ? kNaN : 0.5 * value(gen) - 1.0;  // many ties
             a(i, 2) = i;
         }
-        Mat expect = a;
-        exchange_passes(n, expect);
-        sort2col(n, a);
-        for (int i = 1; i <= n; ++i) {
-            ASSERT_TRUE(same_bits(a(i, 1), expect(i, 1))) << "trial " << trial << " row " << i;
-            ASSERT_EQ(a(i, 2), expect(i, 2)) << "trial " << trial << " row " << i;
-        }
+        expect_order_of_exchange_passes(n, a, trial);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -112,13 +118,8 @@ TEST(Sort2col, SameOrderAsTheExchangePassesOnTablesOfSortedStretches) {
                 a(i, 2) = i;
             }
         }
-        Mat expect = a;
-        exchange_passes(n, expect);
-        sort2col(n, a);
-        for (int i = 1; i <= n; ++i) {
-            ASSERT_TRUE(same_bits(a(i, 1), expect(i, 1))) << "trial " << trial << " row " << i;
-            ASSERT_EQ(a(i, 2), expect(i, 2)) << "trial " << trial << " row " << i;
-        }
+        expect_order_of_exchange_passes(n, a, trial);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
