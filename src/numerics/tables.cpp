@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -14,21 +15,48 @@ using Row = std::pair<double, double>;  // (value, mass)
 
 bool value_less(const Row& l, const Row& r) { return l.first < r.first; }
 
+// Work space of the sorts: the rows, a second copy to merge into and the
+// starts of the ascending stretches.
+struct sort_space {
+    std::vector<Row> rows, merged;
+    std::vector<std::size_t> starts;
+};
+
 // Stable sort of rows first .. last of a, none of which has a NaN value.
-void sort_run(Mat& a, int first, int last, std::vector<Row>& buf) {
-    bool sorted = true;
-    for (int i = first + 1; i <= last; ++i) {
-        if (a(i, 1) < a(i - 1, 1)) {
-            sorted = false;
-            break;
-        }
-    }
-    if (sorted) return;
-    buf.clear();
-    for (int i = first; i <= last; ++i) buf.emplace_back(a(i, 1), a(i, 2));
-    std::stable_sort(buf.begin(), buf.end(), value_less);
+// The rows are taken as the ascending stretches they already form (a pooled
+// table is a few sorted stretches, one per productivity state), and
+// neighbouring stretches are merged pairwise until one is left. A merge
+// puts the left stretch's rows first among equal values, so the order is
+// the one every stable sort gives, and that of the exchange passes.
+void sort_run(Mat& a, int first, int last, sort_space& w) {
+    w.rows.clear();
+    w.starts.clear();
+    w.starts.push_back(0);
     for (int i = first; i <= last; ++i) {
-        const Row& r = buf[static_cast<std::size_t>(i - first)];
+        if (i > first && a(i, 1) < a(i - 1, 1)) w.starts.push_back(w.rows.size());
+        w.rows.emplace_back(a(i, 1), a(i, 2));
+    }
+    if (w.starts.size() == 1) return;  // already in order
+    const std::size_t n = w.rows.size();
+    w.merged.resize(n);
+    while (w.starts.size() > 1) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < w.starts.size(); k += 2) {
+            const std::size_t lo = w.starts[k];
+            const std::size_t mid = k + 1 < w.starts.size() ? w.starts[k + 1] : n;
+            const std::size_t hi = k + 2 < w.starts.size() ? w.starts[k + 2] : n;
+            std::merge(w.rows.begin() + static_cast<std::ptrdiff_t>(lo),
+                       w.rows.begin() + static_cast<std::ptrdiff_t>(mid),
+                       w.rows.begin() + static_cast<std::ptrdiff_t>(mid),
+                       w.rows.begin() + static_cast<std::ptrdiff_t>(hi),
+                       w.merged.begin() + static_cast<std::ptrdiff_t>(lo), value_less);
+            w.starts[kept++] = lo;
+        }
+        w.starts.resize(kept);
+        std::swap(w.rows, w.merged);
+    }
+    for (int i = first; i <= last; ++i) {
+        const Row& r = w.rows[static_cast<std::size_t>(i - first)];
         a(i, 1) = r.first;
         a(i, 2) = r.second;
     }
@@ -42,7 +70,7 @@ void sort2col(int n, Mat& a) {
     // Adjacent exchanges by strictly smaller value never move a NaN row nor
     // carry another row across it, so each NaN-free run is sorted on its own;
     // a stable sort keeps equal values in their order as the exchanges do.
-    std::vector<Row> buf;
+    sort_space work;
     int i = 1;
     while (i <= n) {
         if (std::isnan(a(i, 1))) {
@@ -51,7 +79,7 @@ void sort2col(int n, Mat& a) {
         }
         int last = i;
         while (last < n && !std::isnan(a(last + 1, 1))) ++last;
-        if (last > i) sort_run(a, i, last, buf);
+        if (last > i) sort_run(a, i, last, work);
         i = last + 1;
     }
 }

@@ -45,6 +45,17 @@ bool same_bits(double x, double y) { return (std::isnan(x) && std::isnan(y)) || 
 
 // ---------------------------------------------------------------- sort2col
 
+// sort2col leaves rows 1 .. n of a in the order of the exchange passes.
+void expect_order_of_exchange_passes(int n, Mat a, int trial) {
+    Mat expect = a;
+    exchange_passes(n, expect);
+    sort2col(n, a);
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_TRUE(same_bits(a(i, 1), expect(i, 1))) << "trial " << trial << " row " << i;
+        ASSERT_EQ(a(i, 2), expect(i, 2)) << "trial " << trial << " row " << i;
+    }
+}
+
 TEST(Sort2col, HandCases) {
     // Masses number the rows so that their order is visible.
     Mat a = table({{3, 1}, {1, 2}, {kNaN, 3}, {2, 4}, {0, 5}, {2, 6}, {-1, 7}});
@@ -81,13 +92,34 @@ TEST(Sort2col, SameOrderAsTheExchangePassesOnRandomTables) {
             a(i, 1) = nan_draw(gen) == 0 ? kNaN : 0.5 * value(gen) - 1.0;  // many ties
             a(i, 2) = i;
         }
-        Mat expect = a;
-        exchange_passes(n, expect);
-        sort2col(n, a);
-        for (int i = 1; i <= n; ++i) {
-            ASSERT_TRUE(same_bits(a(i, 1), expect(i, 1))) << "trial " << trial << " row " << i;
-            ASSERT_EQ(a(i, 2), expect(i, 2)) << "trial " << trial << " row " << i;
+        expect_order_of_exchange_passes(n, a, trial);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Pooled tables are a few ascending stretches (one per state) with values
+// shared across stretches; long tables of that shape, with the odd NaN row
+// and the odd stretch out of order, against the exchange passes.
+TEST(Sort2col, SameOrderAsTheExchangePassesOnTablesOfSortedStretches) {
+    std::mt19937 gen(20261214u);
+    std::uniform_int_distribution<int> step(0, 2);  // 0: a tie within the stretch
+    std::uniform_int_distribution<int> draw(0, 99);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int stretches = 1 + trial % 13;
+        const int length = 1 + (trial * 7) % 40;
+        const int n = stretches * length;
+        Mat a(n, 2);
+        for (int k = 0; k < stretches; ++k) {
+            double v = 0.25 * (draw(gen) % 8);  // stretches start on shared values
+            for (int j = 1; j <= length; ++j) {
+                const int i = k * length + j;
+                v += 0.25 * step(gen);
+                a(i, 1) = draw(gen) == 0 ? kNaN : (draw(gen) < 3 ? -v : v);
+                a(i, 2) = i;
+            }
         }
+        expect_order_of_exchange_passes(n, a, trial);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 

@@ -15,17 +15,7 @@ struct bundle {
     double e, ca, cs, cm;
 };
 
-// Stone-Geary: food above the subsistence quantity abar, services and
-// manufactures in fixed shares of the expenditure level e that is left after
-// the subsistence food, so the marginal utility of expenditure is 1/e.
-constexpr double kSubsistencePenalty = 1e40;
-
-double stone_geary_level(const expenditure_prices& p, double c) {
-    return (c - p.subsistence_cost) / p.weights;
-}
-
-double stone_geary_food(const expenditure_prices& p, double e) { return p.abar + e / p.pa_c; }
-
+// Stone-Geary (the level, food and marginal utility are in the header).
 bundle stone_geary_bundle(const expenditure_prices& p, double c) {
     bundle b;
     b.e = stone_geary_level(p, c);
@@ -33,14 +23,6 @@ bundle stone_geary_bundle(const expenditure_prices& p, double c) {
     b.cs = p.gammas * b.e / p.ps;
     b.cm = p.gammam * b.e / p.pm_c;
     return b;
-}
-
-// Food at or below subsistence (or not a number) has no utility and an
-// unbounded marginal utility, so any search moves towards more consumption.
-// (1/e would be negative or infinite there.)
-double stone_geary_marginal(const expenditure_prices& p, double e, double ca) {
-    if (!(ca > p.abar)) return kSubsistencePenalty;
-    return (1.0 / (ca - p.abar)) / p.pa_c * p.share + p.other_share / e;
 }
 
 double stone_geary_utility(const expenditure_prices& p, const bundle& b) {
@@ -125,11 +107,7 @@ double marginal_utility(const State& s, double c, double ps, double gammas, doub
     return marginal_utility(s, c, expenditure_prices_of(ps, gammas, taua, pa, abar, gammam, taum, pm));
 }
 
-double marginal_utility(const State& s, double c, const expenditure_prices& p) {
-    if (s.par.nonhom == 1) {
-        const double e = stone_geary_level(p, c);
-        return stone_geary_marginal(p, e, stone_geary_food(p, e));
-    }
+double table_marginal_utility(const State& s, double c, const expenditure_prices& p) {
     return table_marginal(table_bundle(s, p, c));
 }
 

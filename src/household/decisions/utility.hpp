@@ -44,7 +44,39 @@ expenditure_prices expenditure_prices_of(double ps, double gammas, double taua, 
 double marginal_utility(const State& s, double c, double ps, double gammas, double taua,
                         double pa, double abar, double gammam, double taum, double pm);
 
-// The same at prices and weights prepared once.
-double marginal_utility(const State& s, double c, const expenditure_prices& p);
+// Stone-Geary: food above the subsistence quantity abar, services and
+// manufactures in fixed shares of the expenditure level e that is left after
+// the subsistence food, so the marginal utility of expenditure is 1/e.
+// Inline because the Euler residual of the dynamic programmes evaluates the
+// marginal utility at every step of its root searches.
+inline constexpr double kSubsistencePenalty = 1e40;
+
+inline double stone_geary_level(const expenditure_prices& p, double c) {
+    return (c - p.subsistence_cost) / p.weights;
+}
+
+inline double stone_geary_food(const expenditure_prices& p, double e) {
+    return p.abar + e / p.pa_c;
+}
+
+// Food at or below subsistence (or not a number) has no utility and an
+// unbounded marginal utility, so any search moves towards more consumption.
+// (1/e would be negative or infinite there.)
+inline double stone_geary_marginal(const expenditure_prices& p, double e, double ca) {
+    if (!(ca > p.abar)) return kSubsistencePenalty;
+    return (1.0 / (ca - p.abar)) / p.pa_c * p.share + p.other_share / e;
+}
+
+// The marginal utility of the table form (out of line: it interpolates).
+double table_marginal_utility(const State& s, double c, const expenditure_prices& p);
+
+// The same as marginal_utility above, at prices and weights prepared once.
+inline double marginal_utility(const State& s, double c, const expenditure_prices& p) {
+    if (s.par.nonhom == 1) {
+        const double e = stone_geary_level(p, c);
+        return stone_geary_marginal(p, e, stone_geary_food(p, e));
+    }
+    return table_marginal_utility(s, c, p);
+}
 
 }  // namespace oilgem

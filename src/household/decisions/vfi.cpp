@@ -10,6 +10,7 @@
 #include "household/decisions/vfi.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,13 @@ struct Programme {
     Mat X{};
     std::vector<hermite_cubics> cubics{};
     int last_interval = 0;
+    // Interval hints of the root searches' evaluations: one for the points
+    // inside the bracket and one for its upper end, cash on hand, which
+    // moves up the grid from point to point while the interior points stay
+    // near the root (one hint for both would miss at nearly every switch).
+    // The lower end and the corner point lie in the first interval.
+    int end_interval = 0;
+    int low_interval = 0;
 };
 
 struct Goods {
@@ -78,17 +86,71 @@ double continuation_value(const State& s, Programme& p, double ap) {
     return p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].value(ap, p.last_interval);
 }
 
-// -beta EV'(a', izcur): the discounted marginal value of saving, negated.
-double negdev(const State& s, Programme& p, double ap) {
-    return -s.par.beta * p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)].slope(ap, p.last_interval);
-}
+// Euler residual R(a') = beta EV'(a') - u'(x - a') at one grid point:
+// positive while one more unit of saving is worth more than it costs in
+// consumption today. Formed as -u'(x - a') - (-beta EV'(a')). What does
+// not change during the point's root search is looked up once: the state's
+// interpolant, the discount factor and cash on hand x.
+//
+// The residual is a function of a' alone, so an argument seen before gives
+// the same bits again: the search's first evaluation, at the lower end 0,
+// repeats the corner test when the corner point is 0 (urban workers), and
+// the rural check of the chosen a' repeats one of the search's points. Both
+// are read back from a record of the evaluations instead of recomputed.
+class euler_residual {
+public:
+    euler_residual(const State& s, Programme& p)
+        : s_(s),
+          p_(p),
+          ev_(p.cubics[static_cast<std::size_t>(s.pt.izcur - 1)]),
+          neg_beta_(-s.par.beta),
+          x_(s.pt.budget),
+          x_bits_(bits(s.pt.budget)) {}
 
-// Euler residual R(a') = beta EV'(a') - u'(x - a') at the point being
-// solved: positive while one more unit of saving is worth more than it
-// costs in consumption today.
-double euler_residual(const State& s, Programme& p, double ap) {
-    return -marginal_utility(s, s.pt.budget - ap, p.prices) - negdev(s, p, ap);
-}
+    double operator()(double ap) {
+        const std::uint64_t key = bits(ap);
+        if (count_ > 0 && key == seen_[0].key) return seen_[0].r;  // the corner again
+        const double r = compute(ap, key);
+        if (count_ < kRecord) seen_[count_++] = {key, r};
+        return r;
+    }
+
+    // The residual at a' as recorded, or computed when a' was not evaluated.
+    double at(double ap) {
+        const std::uint64_t key = bits(ap);
+        for (int k = 0; k < count_; ++k)
+            if (seen_[k].key == key) return seen_[k].r;
+        return compute(ap, key);
+    }
+
+private:
+    static std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+    double compute(double ap, std::uint64_t key) {
+        int& hint = key == x_bits_ ? p_.end_interval
+                    : ap < ev_lower_bound ? p_.low_interval
+                                          : p_.last_interval;
+        const double mu = marginal_utility(s_, x_ - ap, p_.prices);
+        return -mu - neg_beta_ * ev_.slope(ap, hint);
+    }
+
+    // The search's ends and up to 102 evaluations, and the corner first.
+    static constexpr int kRecord = 104;
+    // Points below this share the lower end's hint (the first interval).
+    static constexpr double ev_lower_bound = 1e-12;
+    struct seen_point {
+        std::uint64_t key;
+        double r;
+    };
+    const State& s_;
+    Programme& p_;
+    const hermite_cubics& ev_;
+    double neg_beta_;
+    double x_;
+    std::uint64_t x_bits_;
+    int count_ = 0;
+    seen_point seen_[kRecord];
+};
 
 // Closed-form start: save a fifth of cash on hand and value the rest as a
 // perpetual stream of a concave function of the goods it buys.
@@ -136,18 +198,19 @@ void solve_point(State& s, Programme& p, int j, int i) {
     s.dp.lo = 0.0;
     s.dp.hi = x;
 
-    auto residual = [&s, &p](double& ap) { return euler_residual(s, p, ap); };
-    const double r0 = euler_residual(s, p, p.w.corner_point);
+    euler_residual residual(s, p);
+    const double r0 = residual(p.w.corner_point);
     double ap = 0.0;
     double r = r0;
     if (r0 > 0.0) {
-        ap = zbrentnr(residual, s.dp.lo, s.dp.hi, 1e-6, s.out);
+        ap = zbrentnr([&residual](double a) { return residual(a); }, s.dp.lo, s.dp.hi, 1e-6,
+                      s.out);
         // The choice stays in [0, x]: a search whose end values share a sign,
         // or one over [x, 0] when cash on hand is negative, can return a
         // point outside, and households cannot borrow.
         if (ap > x) ap = x;
         if (ap < 0.0) ap = 0.0;
-        if (p.w.kind == worker::rural) r = euler_residual(s, p, ap);
+        if (p.w.kind == worker::rural) r = residual.at(ap);
     }
     const double c = x - ap - 1e-24;
     s.dp.aprime = ap;
