@@ -273,7 +273,12 @@ bool place_exact_real(char* field, double x, std::size_t width, int d) {
     }
     char* p = put_digits_back(field + width, r.decimals, d);
     *--p = '.';
-    p = put_digits_back(p, r.whole, whole_digits);
+    // Most values the files hold have a one-digit integer part.
+    if (whole_digits == 1) {
+        *--p = static_cast<char>('0' + r.whole);
+    } else {
+        p = put_digits_back(p, r.whole, whole_digits);
+    }
     if (sign != 0) *--p = '-';
     return true;
 }
