@@ -147,7 +147,7 @@ constexpr DigitPairs kDigitPairs = make_digit_pairs();
 // written from the last one back, so that the last stands just before
 // `end`; nothing outside the n characters is touched. Returns where the
 // first digit stands.
-char* put_digits_back(char* end, std::uint64_t v, int n) {
+[[gnu::always_inline]] inline char* put_digits_back(char* end, std::uint64_t v, int n) {
     constexpr std::uint64_t k8 = kPow10[8];
     while (n >= 8) {
         const std::uint64_t chars = eight_digits(static_cast<std::uint32_t>(v % k8));
