@@ -359,18 +359,21 @@ std::size_t columns_of_first(const Layout& layout, std::size_t k) {
 // fields the items reach are checked, as only they are written.
 std::size_t lines_length(const Layout& layout, std::size_t n) {
     if (n == 0) return 2;
-    std::size_t per_line = 0;
-    for (const Field& f : layout) per_line += static_cast<std::size_t>(f.repeat);
-    const std::size_t full = n / per_line;
+    std::size_t per_line = 0;      // fields of a whole line
+    std::size_t line_columns = 0;  // and their columns
+    for (const Field& f : layout) {
+        per_line += static_cast<std::size_t>(f.repeat);
+        line_columns += static_cast<std::size_t>(f.repeat) * static_cast<std::size_t>(f.width);
+    }
+    if (n < per_line) return columns_of_first(layout, n) + 2;
+    for (const Field& f : layout) check_field(f);
     const std::size_t rest = n % per_line;
-    std::size_t length = 0;
-    if (full > 0) length += full * (columns_of_first(layout, per_line) + 2);
+    std::size_t length = (n / per_line) * (line_columns + 2);
     if (rest > 0) length += columns_of_first(layout, rest) + 2;
     return length;
 }
 
 }  // namespace
-
 
 void append_right_justified(std::string& out, std::string_view s, int w) {
     const auto width = static_cast<std::size_t>(w);
