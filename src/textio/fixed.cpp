@@ -438,39 +438,44 @@ void append_fixed(std::string& out, const Layout& layout, Items items) {
     out.resize(start + lines_length(layout, items.size()), ' ');
     char* p = out.data() + start;
     try {
-        std::size_t group = 0;
-        int used = 0;  // fields of the current group already written
-        for (const Item& item : items) {
-            if (group == layout.size()) {
-                // Layout used up with items left: the line ends, the next one
-                // starts again with the first field.
+        // Group by group: the items of a group's fields are written in one
+        // run; a layout used up with items left ends the line, and the next
+        // one starts again with the first field.
+        const std::size_t n = items.size();
+        std::size_t i = 0;
+        while (i < n) {
+            if (i > 0) {
                 *p++ = '\r';
                 *p++ = '\n';
-                group = 0;
             }
-            const Field& f = layout[group];
-            const auto width = static_cast<std::size_t>(f.width);
-            switch (f.kind) {
-                case Field::Kind::Real:
-                    if (!std::holds_alternative<double>(item))
-                        throw std::logic_error("format_fixed: real field given a non-real item");
-                    place_real(p, *std::get_if<double>(&item), width, f.decimals);
-                    break;
-                case Field::Kind::Integer:
-                    if (!std::holds_alternative<std::int64_t>(item))
-                        throw std::logic_error("format_fixed: integer field given a non-integer item");
-                    place_int(p, *std::get_if<std::int64_t>(&item), width);
-                    break;
-                case Field::Kind::Text:
-                    if (!std::holds_alternative<std::string>(item))
-                        throw std::logic_error("format_fixed: text field given a non-text item");
-                    place_text(p, *std::get_if<std::string>(&item), width);
-                    break;
-            }
-            p += width;
-            if (++used == f.repeat) {
-                ++group;
-                used = 0;
+            for (const Field& f : layout) {
+                const auto width = static_cast<std::size_t>(f.width);
+                const std::size_t group_end = std::min(n, i + static_cast<std::size_t>(f.repeat));
+                switch (f.kind) {
+                    case Field::Kind::Real:
+                        for (; i < group_end; ++i, p += width) {
+                            const double* x = std::get_if<double>(&items[i]);
+                            if (x == nullptr) throw std::logic_error("format_fixed: real field given a non-real item");
+                            place_real(p, *x, width, f.decimals);
+                        }
+                        break;
+                    case Field::Kind::Integer:
+                        for (; i < group_end; ++i, p += width) {
+                            const std::int64_t* v = std::get_if<std::int64_t>(&items[i]);
+                            if (v == nullptr)
+                                throw std::logic_error("format_fixed: integer field given a non-integer item");
+                            place_int(p, *v, width);
+                        }
+                        break;
+                    case Field::Kind::Text:
+                        for (; i < group_end; ++i, p += width) {
+                            const std::string* t = std::get_if<std::string>(&items[i]);
+                            if (t == nullptr) throw std::logic_error("format_fixed: text field given a non-text item");
+                            place_text(p, *t, width);
+                        }
+                        break;
+                }
+                if (i == n) break;
             }
         }
     } catch (...) {
