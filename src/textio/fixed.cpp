@@ -435,7 +435,13 @@ void append_fixed(std::string& out, const Layout& layout, Items items) {
         if (f.repeat < 1) throw std::logic_error("format_fixed: field group without fields");
 
     const std::size_t start = out.size();
-    out.resize(start + lines_length(layout, items.size()), ' ');
+    const std::size_t end = start + lines_length(layout, items.size());
+    // A buffer that must grow goes to the next power of two, as appending
+    // would take it, not to the exact size: blocks of a few hundred
+    // kilobytes of exact, changing sizes made the allocator return memory to
+    // the system and fault it back in at every model evaluation.
+    if (end > out.capacity()) out.reserve(std::bit_ceil(end));
+    out.resize(end, ' ');
     char* p = out.data() + start;
     try {
         // Group by group: the items of a group's fields are written in one
