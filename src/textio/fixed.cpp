@@ -5,10 +5,11 @@
 // value (exact ties to the even digit). The values the files hold are
 // rounded by exact integer arithmetic (round_to_decimals); the few beyond
 // its range go through std::to_chars, which rounds the same way. Every field
-// is built on the stack and appended to the caller's line buffer in one
-// piece, so that a whole file is written without a temporary per number.
+// is written in place, in blank columns of the caller's line buffer, so that
+// a whole file is written without a temporary per number.
 #include "textio/fixed.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -128,38 +129,43 @@ std::uint64_t eight_digits(std::uint32_t y) {
     return digits | 0x3030303030303030ULL;
 }
 
-// The n decimal digits of y < 10^n (n <= 8), leading zeros included,
-// written at p; the eight bytes from p are overwritten. Returns p + n.
-char* put_short(char* p, std::uint32_t y, int n) {
-    if (n == 0) return p;
-    // Little-endian memory order: the 8 - n leading zeros are the low bytes.
-    static_assert(std::endian::native == std::endian::little);
-    const std::uint64_t chars = eight_digits(y) >> (8 * (8 - n));
-    std::memcpy(p, &chars, sizeof chars);
-    return p + n;
+// The two digits of every number below 100, one pair after the other.
+struct DigitPairs {
+    char chars[200];
+};
+constexpr DigitPairs make_digit_pairs() {
+    DigitPairs t{};
+    for (int i = 0; i < 100; ++i) {
+        t.chars[2 * i] = static_cast<char>('0' + i / 10);
+        t.chars[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
 }
+constexpr DigitPairs kDigitPairs = make_digit_pairs();
 
 // The n decimal digits of v < 10^n (n <= 20), leading zeros included,
-// written at p, from the first digit on; up to 7 bytes after them are
-// overwritten. Returns p + n.
-char* put_digits(char* p, std::uint64_t v, int n) {
-    if (n == 1) {  // the integer part of most values the files hold
-        *p = static_cast<char>('0' + v);
-        return p + 1;
-    }
+// written from the last one back, so that the last stands just before
+// `end`; nothing outside the n characters is touched. Returns where the
+// first digit stands.
+[[gnu::always_inline]] inline char* put_digits_back(char* end, std::uint64_t v, int n) {
     constexpr std::uint64_t k8 = kPow10[8];
-    constexpr std::uint64_t k16 = kPow10[16];
-    if (n > 16) {
-        p = put_short(p, static_cast<std::uint32_t>(v / k16), n - 16);
-        v %= k16;
-        n = 16;
+    while (n >= 8) {
+        const std::uint64_t chars = eight_digits(static_cast<std::uint32_t>(v % k8));
+        end -= 8;
+        std::memcpy(end, &chars, sizeof chars);
+        v /= k8;
+        n -= 8;
     }
-    if (n > 8) {
-        p = put_short(p, static_cast<std::uint32_t>(v / k8), n - 8);
-        v %= k8;
-        n = 8;
+    // Below 10^8 from here on: 32-bit divisions suffice.
+    auto rest = static_cast<std::uint32_t>(v);
+    while (n >= 2) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs.chars[2 * (rest % 100)], 2);
+        rest /= 100;
+        n -= 2;
     }
-    return put_short(p, static_cast<std::uint32_t>(v), n);
+    if (n == 1) *--end = static_cast<char>('0' + rest);
+    return end;
 }
 
 // Decimal digits of v, at least 1.
@@ -169,43 +175,6 @@ int digit_count(std::uint64_t v) {
     return n;
 }
 
-// One field built on the stack: its text, of known length, written from
-// left to right at text(), with the blanks in front of it already in place;
-// writing the field is then a single append of its columns.
-class FieldText {
-public:
-    // A text of `length` characters in a field of `width` columns
-    // (length <= width).
-    FieldText(std::size_t width, std::size_t length) : width_(width), length_(length) {
-        if (width <= kRoom) {
-            std::memset(buf_, ' ', kRoom);
-            text_ = buf_ + (width - length);
-        } else {
-            text_ = buf_;
-        }
-    }
-    FieldText(const FieldText&) = delete;
-    FieldText& operator=(const FieldText&) = delete;
-    char* text() { return text_; }
-    void append_to(std::string& out) const {
-        if (width_ <= kRoom) {
-            out.append(buf_, width_);
-        } else {
-            out.append(width_ - length_, ' ');
-            out.append(buf_, length_);
-        }
-    }
-
-private:
-    // Widths up to kRoom are built whole. The longest text is 41 characters
-    // (a sign, 20 integer digits, the point, 19 decimals); the digit writers
-    // may overwrite 7 bytes past it.
-    static constexpr std::size_t kRoom = 64;
-    char buf_[kRoom + 8];
-    std::size_t width_;
-    std::size_t length_;
-    char* text_;
-};
 
 // ---- general path ---------------------------------------------------------
 
@@ -276,6 +245,134 @@ void append_general_real(std::string& out, double x, int w, int d) {
     append_right_justified(out, std::string_view(p, n), w);
 }
 
+// ---- fields in place ------------------------------------------------------
+//
+// Each field is written into its own w columns of the line, which already
+// hold blanks: the text stands right-justified, written from its last
+// character back to its first, and the blanks before it stay. A line is
+// thus formatted where it will be handed to the file, with no field built
+// elsewhere and copied.
+
+// x rounded to d decimals, when the exact integer rounding takes the value;
+// false, and the columns untouched, when it does not.
+bool place_exact_real(char* field, double x, std::size_t width, int d) {
+    RoundedFixed r;
+    if (!round_to_decimals(x, d, r)) return false;
+    // The text: sign, integer part, point, d decimals. A zero of either sign
+    // has no minus; a negative value that merely rounds to zero keeps it.
+    // The 0 before the point of a value below 1 goes first when room is
+    // short.
+    const std::size_t sign = std::signbit(x) && x != 0.0 ? 1 : 0;
+    const auto decimals = static_cast<std::size_t>(d);
+    int whole_digits = digit_count(r.whole);
+    if (r.whole == 0 && sign + 2 + decimals > width) whole_digits = 0;
+    const std::size_t length = sign + static_cast<std::size_t>(whole_digits) + 1 + decimals;
+    if (length > width) {
+        std::memset(field, '*', width);
+        return true;
+    }
+    char* p = put_digits_back(field + width, r.decimals, d);
+    *--p = '.';
+    // Most values the files hold have a one-digit integer part.
+    if (whole_digits == 1) {
+        *--p = static_cast<char>('0' + r.whole);
+    } else {
+        p = put_digits_back(p, r.whole, whole_digits);
+    }
+    if (sign != 0) *--p = '-';
+    return true;
+}
+
+void place_real(char* field, double x, std::size_t width, int d) {
+    if (place_exact_real(field, x, width, d)) return;
+    // NaN, infinities and values beyond the integer rounding: rare enough
+    // to go through a string of their own (always exactly `width` long).
+    std::string text;
+    append_general_real(text, x, static_cast<int>(width), d);
+    std::memcpy(field, text.data(), width);
+}
+
+void place_int(char* field, std::int64_t v, std::size_t width) {
+    // The magnitude in unsigned arithmetic, so that the most negative value
+    // has one too.
+    const auto magnitude = v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const int digits = digit_count(magnitude);
+    const std::size_t length = (v < 0 ? 1 : 0) + static_cast<std::size_t>(digits);
+    if (length > width) {
+        std::memset(field, '*', width);
+        return;
+    }
+    char* p = put_digits_back(field + width, magnitude, digits);
+    if (v < 0) *--p = '-';
+}
+
+// A text too long for its field is cut, not replaced by asterisks.
+void place_text(char* field, std::string_view s, std::size_t width) {
+    if (s.size() >= width) {
+        std::memcpy(field, s.data(), width);
+    } else if (!s.empty()) {
+        std::memcpy(field + (width - s.size()), s.data(), s.size());
+    }
+}
+
+// w blank columns appended to `out` for one field; returns where they start.
+char* blank_field(std::string& out, std::size_t width) {
+    const std::size_t start = out.size();
+    out.append(width, ' ');
+    return out.data() + start;
+}
+
+void check_real_field(int w, int d) {
+    if (w < 1 || d < 0) throw std::logic_error("fixed_real: bad field size");
+}
+void check_int_field(int w) {
+    if (w < 1) throw std::logic_error("fixed_int: bad field width");
+}
+void check_text_field(int w) {
+    if (w < 1) throw std::logic_error("fixed_text: bad field width");
+}
+
+void check_field(const Field& f) {
+    switch (f.kind) {
+        case Field::Kind::Real: return check_real_field(f.width, f.decimals);
+        case Field::Kind::Integer: return check_int_field(f.width);
+        case Field::Kind::Text: return check_text_field(f.width);
+    }
+}
+
+// The columns of the layout's first k fields, each of which is checked.
+std::size_t columns_of_first(const Layout& layout, std::size_t k) {
+    std::size_t columns = 0;
+    for (const Field& f : layout) {
+        if (k == 0) break;
+        check_field(f);
+        const std::size_t take = std::min(k, static_cast<std::size_t>(f.repeat));
+        columns += take * static_cast<std::size_t>(f.width);
+        k -= take;
+    }
+    return columns;
+}
+
+// The characters append_fixed writes for n items: as many full lines as
+// the items fill, a last line of the fields the remaining items reach, a
+// CR LF after each line, and one empty line for no items at all. Only the
+// fields the items reach are checked, as only they are written.
+std::size_t lines_length(const Layout& layout, std::size_t n) {
+    if (n == 0) return 2;
+    std::size_t per_line = 0;      // fields of a whole line
+    std::size_t line_columns = 0;  // and their columns
+    for (const Field& f : layout) {
+        per_line += static_cast<std::size_t>(f.repeat);
+        line_columns += static_cast<std::size_t>(f.repeat) * static_cast<std::size_t>(f.width);
+    }
+    if (n < per_line) return columns_of_first(layout, n) + 2;
+    for (const Field& f : layout) check_field(f);
+    const std::size_t rest = n % per_line;
+    std::size_t length = (n / per_line) * (line_columns + 2);
+    if (rest > 0) length += columns_of_first(layout, rest) + 2;
+    return length;
+}
+
 }  // namespace
 
 void append_right_justified(std::string& out, std::string_view s, int w) {
@@ -295,31 +392,9 @@ std::string right_justify(std::string_view s, int w) {
 }
 
 void append_fixed_real(std::string& out, double x, int w, int d) {
-    if (w < 1 || d < 0) throw std::logic_error("fixed_real: bad field size");
-    RoundedFixed r;
-    if (!round_to_decimals(x, d, r)) return append_general_real(out, x, w, d);
-
-    // The text: sign, integer part, point, d decimals. A zero of either sign
-    // has no minus; a negative value that merely rounds to zero keeps it.
-    // The 0 before the point of a value below 1 goes first when room is
-    // short.
+    check_real_field(w, d);
     const auto width = static_cast<std::size_t>(w);
-    const std::size_t sign = std::signbit(x) && x != 0.0 ? 1 : 0;
-    const auto decimals = static_cast<std::size_t>(d);
-    int whole_digits = digit_count(r.whole);
-    if (r.whole == 0 && sign + 2 + decimals > width) whole_digits = 0;
-    const std::size_t length = sign + static_cast<std::size_t>(whole_digits) + 1 + decimals;
-    if (length > width) {
-        out.append(width, '*');
-        return;
-    }
-    FieldText field(width, length);
-    char* p = field.text();
-    if (sign != 0) *p++ = '-';
-    p = put_digits(p, r.whole, whole_digits);
-    *p++ = '.';
-    put_digits(p, r.decimals, d);
-    field.append_to(out);
+    place_real(blank_field(out, width), x, width, d);
 }
 
 std::string fixed_real(double x, int w, int d) {
@@ -329,22 +404,9 @@ std::string fixed_real(double x, int w, int d) {
 }
 
 void append_fixed_int(std::string& out, std::int64_t v, int w) {
-    if (w < 1) throw std::logic_error("fixed_int: bad field width");
-    // The magnitude in unsigned arithmetic, so that the most negative value
-    // has one too.
-    const auto magnitude = v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    check_int_field(w);
     const auto width = static_cast<std::size_t>(w);
-    const int digits = digit_count(magnitude);
-    const std::size_t length = (v < 0 ? 1 : 0) + static_cast<std::size_t>(digits);
-    if (length > width) {
-        out.append(width, '*');
-        return;
-    }
-    FieldText field(width, length);
-    char* p = field.text();
-    if (v < 0) *p++ = '-';
-    put_digits(p, magnitude, digits);
-    field.append_to(out);
+    place_int(blank_field(out, width), v, width);
 }
 
 std::string fixed_int(std::int64_t v, int w) {
@@ -354,13 +416,9 @@ std::string fixed_int(std::int64_t v, int w) {
 }
 
 void append_fixed_text(std::string& out, std::string_view s, int w) {
-    if (w < 1) throw std::logic_error("fixed_text: bad field width");
-    // A text too long for its field is cut, not replaced by asterisks.
-    if (s.size() >= static_cast<std::size_t>(w)) {
-        out.append(s.substr(0, static_cast<std::size_t>(w)));
-        return;
-    }
-    append_right_justified(out, s, w);
+    check_text_field(w);
+    const auto width = static_cast<std::size_t>(w);
+    place_text(blank_field(out, width), s, width);
 }
 
 std::string fixed_text(std::string_view s, int w) {
@@ -369,43 +427,61 @@ std::string fixed_text(std::string_view s, int w) {
     return out;
 }
 
+// The lines are sized first, grown once with blanks, and every field and
+// line end is then written in its place.
 void append_fixed(std::string& out, const Layout& layout, Items items) {
     if (layout.empty() && !items.empty()) throw std::logic_error("format_fixed: empty layout");
     for (const Field& f : layout)
         if (f.repeat < 1) throw std::logic_error("format_fixed: field group without fields");
 
     const std::size_t start = out.size();
+    const std::size_t end = start + lines_length(layout, items.size());
+    // A buffer that must grow goes to the next power of two, as appending
+    // would take it, not to the exact size: blocks of a few hundred
+    // kilobytes of exact, changing sizes made the allocator return memory to
+    // the system and fault it back in at every model evaluation.
+    if (end > out.capacity()) out.reserve(std::bit_ceil(end));
+    out.resize(end, ' ');
+    char* p = out.data() + start;
     try {
-        std::size_t group = 0;
-        int used = 0;  // fields of the current group already written
-        for (const Item& item : items) {
-            if (group == layout.size()) {
-                // Layout used up with items left: the line ends, the next one
-                // starts again with the first field.
-                out += "\r\n";
-                group = 0;
+        // Group by group: the items of a group's fields are written in one
+        // run; a layout used up with items left ends the line, and the next
+        // one starts again with the first field.
+        const std::size_t n = items.size();
+        std::size_t i = 0;
+        while (i < n) {
+            if (i > 0) {
+                *p++ = '\r';
+                *p++ = '\n';
             }
-            const Field& f = layout[group];
-            switch (f.kind) {
-                case Field::Kind::Real:
-                    if (!std::holds_alternative<double>(item))
-                        throw std::logic_error("format_fixed: real field given a non-real item");
-                    append_fixed_real(out, std::get<double>(item), f.width, f.decimals);
-                    break;
-                case Field::Kind::Integer:
-                    if (!std::holds_alternative<std::int64_t>(item))
-                        throw std::logic_error("format_fixed: integer field given a non-integer item");
-                    append_fixed_int(out, std::get<std::int64_t>(item), f.width);
-                    break;
-                case Field::Kind::Text:
-                    if (!std::holds_alternative<std::string>(item))
-                        throw std::logic_error("format_fixed: text field given a non-text item");
-                    append_fixed_text(out, std::get<std::string>(item), f.width);
-                    break;
-            }
-            if (++used == f.repeat) {
-                ++group;
-                used = 0;
+            for (const Field& f : layout) {
+                const auto width = static_cast<std::size_t>(f.width);
+                const std::size_t group_end = std::min(n, i + static_cast<std::size_t>(f.repeat));
+                switch (f.kind) {
+                    case Field::Kind::Real:
+                        for (; i < group_end; ++i, p += width) {
+                            const double* x = std::get_if<double>(&items[i]);
+                            if (x == nullptr) throw std::logic_error("format_fixed: real field given a non-real item");
+                            place_real(p, *x, width, f.decimals);
+                        }
+                        break;
+                    case Field::Kind::Integer:
+                        for (; i < group_end; ++i, p += width) {
+                            const std::int64_t* v = std::get_if<std::int64_t>(&items[i]);
+                            if (v == nullptr)
+                                throw std::logic_error("format_fixed: integer field given a non-integer item");
+                            place_int(p, *v, width);
+                        }
+                        break;
+                    case Field::Kind::Text:
+                        for (; i < group_end; ++i, p += width) {
+                            const std::string* t = std::get_if<std::string>(&items[i]);
+                            if (t == nullptr) throw std::logic_error("format_fixed: text field given a non-text item");
+                            place_text(p, *t, width);
+                        }
+                        break;
+                }
+                if (i == n) break;
             }
         }
     } catch (...) {
@@ -414,7 +490,8 @@ void append_fixed(std::string& out, const Layout& layout, Items items) {
     }
     // The last line ends after the last item; an empty item list still
     // writes one (empty) line.
-    out += "\r\n";
+    p[0] = '\r';
+    p[1] = '\n';
 }
 
 std::string format_fixed(const Layout& layout, Items items) {

@@ -491,5 +491,50 @@ TEST(FormatEquivalence, LinesAreTheFieldsInOrder) {
     }
 }
 
+TEST(FormatEquivalence, WholeCallsOfEveryFileFieldMatchTheReference) {
+    // The layout writer formats each call's lines in place in one piece of
+    // the caller's buffer: for every real field of the files, calls of 0 to
+    // 14 items over a layout of an integer, three reals and a text (so
+    // whole lines, a cut last line and the empty line all occur), appended
+    // after what the buffer already holds, give the single-field formats
+    // joined with CR LF after each line. The values include NaNs,
+    // infinities and magnitudes beyond the exact rounding, the integers
+    // numbers too wide for their field, the texts short and over-long ones.
+    Samples g(2026);
+    const std::vector<std::string> words = {"", "k", "kprime", "mktwork"};
+    std::size_t special = 0;
+    for (const RealField& f : kFileFields) {
+        const Layout layout{ints(1, 4), reals(3, f.w, f.d), texts(1, 6)};
+        for (int call = 0; call < 400; ++call) {
+            const auto n = static_cast<std::size_t>(g.next() % 15);
+            std::vector<Item> items;
+            std::string want = "kept|";
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t slot = i % 5;
+                if (i > 0 && slot == 0) want += "\r\n";
+                if (slot == 0) {
+                    const auto v = static_cast<std::int64_t>(g.next() % 200001) - 100000;
+                    items.emplace_back(v);
+                    want += reference::right_justify(std::to_string(v), 4);
+                } else if (slot == 4) {
+                    const std::string& w = words[g.next() % words.size()];
+                    items.emplace_back(w);
+                    want += w.size() >= 6 ? w.substr(0, 6) : reference::right_justify(w, 6);
+                } else {
+                    const double x = g.next() % 4 == 0 ? special_values()[special++ % special_values().size()]
+                                                       : g.mixed(i, [&] { return g.near_tie(f.d); },
+                                                                 [&] { return g.tie_at(f.d); });
+                    items.emplace_back(x);
+                    want += reference::fixed_real(x, f.w, f.d);
+                }
+            }
+            want += "\r\n";
+            std::string got = "kept|";
+            append_fixed(got, layout, items);
+            ASSERT_EQ(got, want) << n << " items, field (" << f.w << ", " << f.d << ")";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace oilgem::textio
