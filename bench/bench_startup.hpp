@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "driver/memory.hpp"
 #include "driver/paramvec.hpp"
 #include "driver/setup.hpp"
 #include "state/state.hpp"
@@ -33,6 +34,7 @@ inline void fresh_scenario_folder(const std::filesystem::path& dir, std::initial
 // The program's start-up with `dir` as the path prefix: the prefix, the
 // fixed arrays, the four input files and the decoded parameter vector.
 inline void start_up(State& s, const std::filesystem::path& dir) {
+    keep_freed_work_memory();  // as the program does before its first evaluation
     const std::string prefix = dir.string() + "/";
     const char* argv[] = {"oilgem", prefix.c_str()};
     take_path_prefix(s, 2, argv);

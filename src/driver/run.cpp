@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/calibration.hpp"
+#include "driver/memory.hpp"
 #include "driver/paramvec.hpp"
 #include "driver/results.hpp"
 #include "driver/setup.hpp"
@@ -17,6 +18,7 @@ namespace {
 std::string diagnostic_line(const textio::FileError& e) { return std::string("oilgem: ") + e.what() + "\r\n"; }
 
 void run_sequence(int argc, const char* const* argv, State& s) {
+    keep_freed_work_memory();
     take_path_prefix(s, argc, argv);
     remove_completion_marker(s);
     allocate_fixed_arrays(s);
