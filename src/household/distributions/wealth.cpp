@@ -37,10 +37,6 @@ double wealth_sum(const longgrid& g, Select in) {
     return w;
 }
 
-}  // namespace
-
-namespace {
-
 // The thresholds the search can step to: the distinct values of kprime2
 // that are numbers, ascending. Stepping through them gives the same
 // sequence as rescanning the table for the next larger value.
@@ -89,18 +85,27 @@ level_search_result wealth_level_search_bisect(const longgrid& g, double level, 
     // The scan stops at the first candidate above the start whose counted
     // mass is not below the level; with a monotone counted mass that
     // candidate is found by bisection, each probe the same storage-order sum.
+    // The candidate found is the last probe that reached the level, whose
+    // sum is kept; with none, the search runs past every value.
     const std::vector<double> steps = candidate_thresholds(g);
     auto lo = std::upper_bound(steps.begin(), steps.end(), start);
     auto hi = steps.end();
+    double mass_at_hi = 0.0;
     while (lo < hi) {
         const auto mid = lo + (hi - lo) / 2;
-        if (!(mass_at_or_below(g, *mid) < level))
+        const double a = mass_at_or_below(g, *mid);
+        if (!(a < level)) {
             hi = mid;
-        else
+            mass_at_hi = a;
+        } else {
             lo = mid + 1;
+        }
     }
-    const double t = lo != steps.end() ? *lo : std::numeric_limits<double>::max();
-    return {t, mass_at_or_below(g, t)};
+    if (lo == steps.end()) {
+        const double t = std::numeric_limits<double>::max();
+        return {t, mass_at_or_below(g, t)};
+    }
+    return {*lo, mass_at_hi};
 }
 
 level_search_result wealth_level_search(const longgrid& g, double level, double start) {
