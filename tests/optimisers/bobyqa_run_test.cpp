@@ -629,15 +629,18 @@ TEST(BobyqaTestProblem, PublishedCountsAndLeastValues) {
          true},
         // Its least value is reproduced, its counts not yet: the published
         // run reduces rho after 44, 59, 73, 79 and 94 values and returns
-        // after 106. Its start is symmetric, so the path is decided by
+        // after 106; this one after 42, 50, 63, 76 and 89, and returns
+        // after 104. Its start is symmetric, so the path is decided by
         // rounding at near-ties between mirror-image points. Taking the
-        // other side at four of this run's near-ties gives every published
-        // count and the least value: the point to replace after the better
-        // 30th value (point 13 instead of 19, two units in the last place
-        // apart), the far point after the 37th value (3 instead of 9, one
-        // unit apart) and two far-point choices at rho = 1e-4. The earlier
-        // near-tie after the 24th value (points 5 and 7) alone does not
-        // decide the counts.
+        // other side at two of them gives the first two published counts
+        // (44, 59; then 70 where 73 is published): the point to replace
+        // after the better 30th value (point 13 instead of 19, their
+        // denominators two units in the last place apart) and the far point
+        // after the 37th value (3 instead of 9). The latter is a tie in
+        // exact arithmetic, the two squared distances summing the same
+        // terms in another order, so it is decided by the last bits of the
+        // best point: one unit in the last place in any of four of its
+        // coordinates turns it. What decides the later counts is not known.
         {"     2D output with M =   5,  N =  10  and  NPT =  21", {44, 59, 73, 79, 94, 106}, "5.601533972186465D+00",
          false},
         {"     2D output with M =  10,  N =  20  and  NPT =  26", {34, 79, 122, 151, 179, 209},
