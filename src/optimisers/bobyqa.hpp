@@ -12,6 +12,12 @@
 // iprint: 0 nothing but the two entry checks' messages; 1 the reason of the
 // return and the final result; 2 also every reduction of rho; 3 also every
 // function value. No status is returned; nothing is kept between calls.
+//
+// Every sum and product of the iteration is formed in a fixed order, and the
+// orders are part of the method: on problems with symmetric starts the path
+// is decided by rounding at near-ties between mirror-image points, and the
+// published test problem's counts of function values are reproduced only
+// with these orders. Change one and the test problem's pinned counts fail.
 #pragma once
 
 #include <cstddef>

@@ -205,7 +205,7 @@ void bobyqa_altstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaMat bma
         for (int k = 1; k <= npt; ++k) {
             double temp = 0.0;
             for (int j = 1; j <= n; ++j) temp += xpt(k, j) * w(j);
-            curv += hcol(k) * (temp * temp);
+            curv += hcol(k) * temp * temp;
         }
         if (pass == 2) curv = -curv;
         if (curv > -gw && curv < -(1.0 + std::sqrt(2.0)) * gw) {

@@ -321,7 +321,9 @@ void bobyqa_iterate(int n, int npt, Vec& x, const Vec& xl, const Vec& xu, double
                 const double fopt = fval(kopt);
                 BobyqaVec hd = scratch(2 * ndim + 1, n);
                 bobyqa_hess_times(n, npt, xpt, hq, pq, d, hd);
-                const double vquad = dot(n, gopt, d) + 0.5 * dot(n, d, hd);
+                // g.d + d.Hd/2 as one sum over the components.
+                double vquad = 0.0;
+                for (int j = 1; j <= n; ++j) vquad += gopt(j) * d(j) + 0.5 * d(j) * hd(j);
                 const double diff = f - fopt - vquad;
                 diffc = diffb;
                 diffb = diffa;

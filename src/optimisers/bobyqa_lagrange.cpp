@@ -18,30 +18,30 @@ void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, doubl
         }
         w(k) = a * (0.5 * a + b);
     }
-    // Z^T c in w(npt+1..npt+nptm).
-    double zsum = 0.0;
+    // Z^T c in w(npt+1..npt+nptm). `rest` collects the negative terms of
+    // beta: first -|Z^T c|^2, then below the B-part terms one at a time.
+    double rest = 0.0;
     for (int jj = 1; jj <= nptm; ++jj) {
         double s = 0.0;
         for (int l = 1; l <= npt; ++l) s += zmat(l, jj) * w(l);
         w(npt + jj) = s;
-        zsum += s * s;
+        rest -= s * s;
     }
+    // Each value starts from (B d)_k and gains the columns of Z one at a time.
     for (int k = 1; k <= npt; ++k) {
-        double bd = 0.0;
-        for (int j = 1; j <= n; ++j) bd += bmat(k, j) * d(j);
-        double zs = 0.0;
-        for (int jj = 1; jj <= nptm; ++jj) zs += w(npt + jj) * zmat(k, jj);
-        vlag(k) = bd + zs;
+        double v = 0.0;
+        for (int j = 1; j <= n; ++j) v += bmat(k, j) * d(j);
+        for (int jj = 1; jj <= nptm; ++jj) v += w(npt + jj) * zmat(k, jj);
+        vlag(k) = v;
     }
-    double bsum = 0.0;
     for (int j = 1; j <= n; ++j) {
         double cb = 0.0;
         for (int k = 1; k <= npt; ++k) cb += w(k) * bmat(k, j);
         double bd = 0.0;
         for (int i = 1; i <= n; ++i) bd += bmat(npt + j, i) * d(i);
         vlag(npt + j) = cb + bd;
-        bsum += cb * d(j);
-        bsum += vlag(npt + j) * d(j);
+        rest -= cb * d(j);
+        rest -= vlag(npt + j) * d(j);
     }
     double dx = 0.0;
     double dd = 0.0;
@@ -49,7 +49,7 @@ void bobyqa_lagrange_values(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, doubl
         dx += d(j) * xopt(j);
         dd += d(j) * d(j);
     }
-    beta = dx * dx + dd * (xoptsq + dx + dx + 0.5 * dd) - zsum - bsum;
+    beta = dx * dx + dd * (xoptsq + dx + dx + 0.5 * dd) + rest;
     vlag(kopt) += 1.0;
 }
 

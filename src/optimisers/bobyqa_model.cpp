@@ -1,9 +1,6 @@
 // The quadratic model of the bound-constrained minimiser.
 #include "optimisers/bobyqa_model.hpp"
 
-#include <cstddef>
-#include <vector>
-
 namespace oilgem {
 
 void bobyqa_add_implicit_times(int n, int npt, BobyqaMat xpt, BobyqaVec c, BobyqaVec v, BobyqaVec g) {
@@ -40,15 +37,11 @@ void bobyqa_make_explicit(int n, BobyqaMat xpt, int k, double weight, BobyqaVec 
 
 void bobyqa_hess_times(int n, int npt, BobyqaMat xpt, BobyqaVec hq, BobyqaVec pq,
                        BobyqaVec v, BobyqaVec hv) {
-    // The explicit and the implicit part (each point contributing
-    // pq_k (y_k . v) y_k) are summed apart and then added, which fixes the
-    // rounding of the product.
-    std::vector<double> implicit(static_cast<std::size_t>(n), 0.0);
-    BobyqaVec hi(implicit.data(), n);
-    bobyqa_add_implicit_times(n, npt, xpt, pq, v, hi);
+    // One sum per component: first the implicit part (each point
+    // contributing pq_k (y_k . v) y_k), then the explicit part.
     for (int i = 1; i <= n; ++i) hv(i) = 0.0;
+    bobyqa_add_implicit_times(n, npt, xpt, pq, v, hv);
     bobyqa_add_explicit_times(n, hq, v, hv);
-    for (int i = 1; i <= n; ++i) hv(i) = hv(i) + hi(i);
 }
 
 }  // namespace oilgem

@@ -40,9 +40,10 @@ void bobyqa_replace_point(int n, int npt, int knew, double f, double diff, Bobyq
             xopt(i) = xnew(i);
             xoptsq += xopt(i) * xopt(i);
         }
-        // The gradient at the new best point: plus H d with the revised H.
-        bobyqa_hess_times(n, npt, xpt, hq, pq, d, r);
-        for (int i = 1; i <= n; ++i) gopt(i) += r(i);
+        // The gradient at the new best point: plus H d with the revised H,
+        // the explicit part first, each term added straight to the gradient.
+        bobyqa_add_explicit_times(n, hq, d, gopt);
+        bobyqa_add_implicit_times(n, npt, xpt, pq, d, gopt);
     }
 }
 

@@ -39,9 +39,9 @@ void bobyqa_shift_base(int n, int npt, BobyqaVec xbase, BobyqaMat xpt, BobyqaVec
         }
         const double scale = fracsq * sumz - 0.5 * sumw;
         for (int j = 1; j <= n; ++j) {
-            double t = scale * xopt(j);
-            for (int k = 1; k <= npt; ++k) t += w(k) * xpt(k, j);
-            w(2 * npt + j) = t;
+            double uy = 0.0;
+            for (int k = 1; k <= npt; ++k) uy += w(k) * xpt(k, j);
+            w(2 * npt + j) = scale * xopt(j) + uy;
         }
         for (int j = 1; j <= n; ++j) {
             const double t = w(2 * npt + j);
@@ -57,13 +57,13 @@ void bobyqa_shift_base(int n, int npt, BobyqaVec xbase, BobyqaMat xpt, BobyqaVec
     // The explicit second derivatives absorb the change of the implicit
     // part when every point moves by -xopt: q = sum_k pq_k y_k - sumpq xopt/2
     // (old y_k), in w(1..n).
-    for (int j = 1; j <= n; ++j) w(j) = -0.5 * sumpq * xopt(j);
-    for (int k = 1; k <= npt; ++k) {
-        for (int j = 1; j <= n; ++j) {
-            w(j) += pq(k) * xpt(k, j);
-            xpt(k, j) -= xopt(j);
-        }
+    for (int j = 1; j <= n; ++j) {
+        double wy = 0.0;
+        for (int k = 1; k <= npt; ++k) wy += pq(k) * xpt(k, j);
+        w(j) = -0.5 * sumpq * xopt(j) + wy;
     }
+    for (int k = 1; k <= npt; ++k)
+        for (int j = 1; j <= n; ++j) xpt(k, j) -= xopt(j);
     int ih = 0;
     for (int j = 1; j <= n; ++j) {
         for (int i = 1; i <= j; ++i) {

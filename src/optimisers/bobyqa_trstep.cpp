@@ -97,8 +97,7 @@ void bobyqa_trstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaVec gopt
             int iact = 0;
             for (int i = 1; i <= n; ++i) {
                 if (s(i) != 0.0) {
-                    const double xsum = xopt(i) + d(i);
-                    const double temp = s(i) > 0.0 ? (su(i) - xsum) / s(i) : (sl(i) - xsum) / s(i);
+                    const double temp = s(i) > 0.0 ? (su(i) - d(i) - xopt(i)) / s(i) : (sl(i) - d(i) - xopt(i)) / s(i);
                     if (temp < stplen) {
                         stplen = temp;
                         iact = i;
@@ -177,7 +176,8 @@ void bobyqa_trstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaVec gopt
             // Direction in the plane of the step and the gradient,
             // orthogonal to the step and as long as it, pointing downhill.
             temp = std::sqrt(temp);
-            for (int i = 1; i <= n; ++i) s(i) = xbdi(i) == 0.0 ? (dredg * d(i) - dredsq * gnew(i)) / temp : 0.0;
+            const double rtemp = 1.0 / temp;
+            for (int i = 1; i <= n; ++i) s(i) = xbdi(i) == 0.0 ? (dredg * d(i) - dredsq * gnew(i)) * rtemp : 0.0;
             const double sredg = -temp;
 
             // Bound on t = tan(theta/2) that keeps every free variable in the
@@ -188,7 +188,7 @@ void bobyqa_trstep(int n, int npt, BobyqaMat xpt, BobyqaVec xopt, BobyqaVec gopt
             for (int i = 1; i <= n && !restart; ++i) {
                 if (xbdi(i) != 0.0) continue;
                 const double tempa = xopt(i) + d(i) - sl(i);
-                const double tempb = su(i) - xopt(i) - d(i);
+                const double tempb = su(i) - (xopt(i) + d(i));
                 if (tempa <= 0.0) {
                     ++nact;
                     xbdi(i) = -1.0;

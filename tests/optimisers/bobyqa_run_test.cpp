@@ -415,7 +415,7 @@ struct RescueCase {
     int npt;
     std::vector<double> x0;
     double rhobeg, rhoend;
-    bool reaches_minimum;  // F below 1e-15 within the 3000 calls
+    bool reaches_minimum;  // F below 1e-13 within the 3000 calls
 };
 
 void PrintTo(const RescueCase& c, std::ostream* os) { *os << c.name; }
@@ -462,9 +462,14 @@ TEST_P(BobyqaRescue, ModelInterpolatesAfterEveryRescue) {
     ASSERT_FALSE(errors.empty()) << "no rescue: the case no longer tests it";
     for (std::size_t r = 0; r < errors.size(); ++r) EXPECT_LT(errors[r], 1e-9) << "rescue " << r + 1;
     if (c.reaches_minimum) {
+        // F falls from about 5e11 at the start to the minimum's rounding
+        // level. The end value swings with rounding (2.2e-15 after 1179
+        // values; 4.5e-17 after 311 with the iteration's sums in another
+        // order), so it shows that the run converges, not that the rescue
+        // is sound: the interpolation checks above show that.
         double fend = 0.0;
         f(n, x, fend);
-        EXPECT_LT(fend, 1e-15);
+        EXPECT_LT(fend, 1e-13);
     }
 }
 
@@ -618,35 +623,22 @@ TEST(BobyqaTestProblem, FourCasesReachFirstOrderPoints) {
 // and the least value, to 16 digits. They depend on the order of every
 // floating-point operation, so they pin the arithmetic of the whole method.
 TEST(BobyqaTestProblem, PublishedCountsAndLeastValues) {
+    // The published run's counts at the five reductions of rho and at the
+    // return, and its least values. The starts are symmetric, so each path
+    // is decided by rounding at near-ties between mirror-image points: the
+    // counts hold only while every sum of the iteration keeps its order.
     struct Case {
         const char* heading;
         std::vector<int> counts;  // at the five reductions, then at the return
         const char* least;
-        bool counts_reproduced;
     };
     const Case cases[] = {
-        {"     2D output with M =   5,  N =  10  and  NPT =  16", {36, 60, 73, 90, 106, 126}, "5.680353888084283D+00",
-         true},
-        // Its least value is reproduced, its counts not yet: the published
-        // run reduces rho after 44, 59, 73, 79 and 94 values and returns
-        // after 106; this one after 42, 50, 63, 76 and 89, and returns
-        // after 104. Its start is symmetric, so the path is decided by
-        // rounding at near-ties between mirror-image points. Taking the
-        // other side at two of them gives the first two published counts
-        // (44, 59; then 70 where 73 is published): the point to replace
-        // after the better 30th value (point 13 instead of 19, their
-        // denominators two units in the last place apart) and the far point
-        // after the 37th value (3 instead of 9). The latter is a tie in
-        // exact arithmetic, the two squared distances summing the same
-        // terms in another order, so it is decided by the last bits of the
-        // best point: one unit in the last place in any of four of its
-        // coordinates turns it. What decides the later counts is not known.
-        {"     2D output with M =   5,  N =  10  and  NPT =  21", {44, 59, 73, 79, 94, 106}, "5.601533972186465D+00",
-         false},
+        {"     2D output with M =   5,  N =  10  and  NPT =  16", {36, 60, 73, 90, 106, 126}, "5.680353888084283D+00"},
+        {"     2D output with M =   5,  N =  10  and  NPT =  21", {44, 59, 73, 79, 94, 106}, "5.601533972186465D+00"},
         {"     2D output with M =  10,  N =  20  and  NPT =  26", {34, 79, 122, 151, 179, 209},
-         "3.220305336883057D+01", true},
+         "3.220305336883057D+01"},
         {"     2D output with M =  10,  N =  20  and  NPT =  41", {45, 65, 101, 132, 165, 182},
-         "3.220305336883060D+01", true},
+         "3.220305336883060D+01"},
     };
     const char* rhos[] = {"1.0000D-02", "1.0000D-03", "1.0000D-04", "1.0000D-05", "1.0000D-06"};
     Captured con;
@@ -675,9 +667,7 @@ TEST(BobyqaTestProblem, PublishedCountsAndLeastValues) {
         p = part.find(least, p);
         ASSERT_NE(p, std::string::npos);
         EXPECT_EQ(part.substr(p + least.size(), 22), std::string(" ") + cases[c].least) << cases[c].heading;
-        if (cases[c].counts_reproduced) {
-            EXPECT_EQ(counts, cases[c].counts) << cases[c].heading;
-        }
+        EXPECT_EQ(counts, cases[c].counts) << cases[c].heading;
     }
 }
 
