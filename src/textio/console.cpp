@@ -91,11 +91,11 @@ void RecordBuilder::end_line() {
 }
 
 void RecordBuilder::text(std::string_view s) {
-    if (started_ && out_.size() - line_start_ + s.size() <= kLineColumns) {
+    if (started() && out_.size() - line_start_ + s.size() <= kLineColumns) {
         out_.append(s);
         return;
     }
-    if (started_) end_line();
+    if (started()) end_line();
     // A text that begins a line gets the leading blank; one too long for a
     // whole line is cut into pieces of 79 characters, each on its own line.
     while (1 + s.size() > kLineColumns) {
@@ -106,12 +106,10 @@ void RecordBuilder::text(std::string_view s) {
     }
     out_ += ' ';
     out_.append(s);
-    started_ = true;
 }
 
 void RecordBuilder::make_room(std::size_t width) {
-    if (started_ && out_.size() - line_start_ + width > kLineColumns) end_line();
-    started_ = true;
+    if (started() && out_.size() - line_start_ + width > kLineColumns) end_line();
 }
 
 void RecordBuilder::int32(std::int32_t v) {
@@ -133,7 +131,6 @@ std::string RecordBuilder::finish() {
     // A record without items is one empty line.
     out_ += "\r\n";
     line_start_ = 0;
-    started_ = false;
     std::string lines;
     lines.swap(out_);
     return lines;

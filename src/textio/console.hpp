@@ -35,9 +35,10 @@ private:
     // Ends the current line when an item of `width` columns does not fit.
     void make_room(std::size_t width);
     void end_line();
+    // An item has been placed on the current line.
+    bool started() const { return out_.size() > line_start_; }
     std::string out_;              // the finished lines and the current one
     std::size_t line_start_ = 0;   // where the current line begins in out_
-    bool started_ = false;  // an item has been placed on the current line
 };
 
 class Console;

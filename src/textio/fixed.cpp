@@ -181,47 +181,20 @@ int digit_count(std::uint64_t v) {
 // Room for a sign, the 309 integer digits of the largest double and the
 // point; the decimals come on top of it.
 constexpr std::size_t kIntegerRoom = 312;
-// Decimals that fit on the stack.
-constexpr std::size_t kStackDecimals = 88;
 
-// A character buffer for one number: on the stack unless a very large
-// number of decimals asks for more.
-class NumberBuffer {
-public:
-    explicit NumberBuffer(std::size_t size) {
-        if (size > sizeof stack_) {
-            heap_.resize(size);
-            data_ = heap_.data();
-            size_ = size;
-        }
-    }
-    NumberBuffer(const NumberBuffer&) = delete;
-    NumberBuffer& operator=(const NumberBuffer&) = delete;
-    char* begin() { return data_; }
-    char* end() { return data_ + size_; }
-
-private:
-    char stack_[kIntegerRoom + kStackDecimals];
-    std::string heap_;
-    char* data_ = stack_;
-    std::size_t size_ = sizeof stack_;
-};
-
-bool starts_with(const char* p, std::size_t n, std::string_view prefix) {
-    return n >= prefix.size() && std::string_view(p, prefix.size()) == prefix;
-}
-
-// A real field of any value and decimal count through std::to_chars.
+// A real field of any value and decimal count through std::to_chars. Only
+// the rare values the exact integer rounding does not take come here, so
+// the number is built in a string of its own.
 void append_general_real(std::string& out, double x, int w, int d) {
     if (std::isnan(x)) return append_right_justified(out, "NaN", w);
     if (std::isinf(x)) return append_right_justified(out, x < 0 ? "-Infinity" : "Infinity", w);
 
     // x rounded to d decimals; a real field always shows the point, also
     // when d is 0.
-    NumberBuffer buf(kIntegerRoom + static_cast<std::size_t>(d));
-    const auto r = std::to_chars(buf.begin(), buf.end(), x, std::chars_format::fixed, d);
+    std::string buf(kIntegerRoom + static_cast<std::size_t>(d), '\0');
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, d);
     if (r.ec != std::errc()) throw std::logic_error("fixed_real: number buffer too small");
-    char* p = buf.begin();
+    char* p = buf.data();
     std::size_t n = static_cast<std::size_t>(r.ptr - p);
     if (d == 0) p[n++] = '.';
 
@@ -233,10 +206,10 @@ void append_general_real(std::string& out, double x, int w, int d) {
     }
     // The 0 before the point of a value below 1 goes first when room is short.
     if (n > static_cast<std::size_t>(w)) {
-        if (starts_with(p, n, "0.")) {
+        if (std::string_view(p, n).starts_with("0.")) {
             ++p;
             --n;
-        } else if (starts_with(p, n, "-0.")) {
+        } else if (std::string_view(p, n).starts_with("-0.")) {
             p[1] = '-';
             ++p;
             --n;
@@ -383,12 +356,6 @@ void append_right_justified(std::string& out, std::string_view s, int w) {
     }
     out.append(width - s.size(), ' ');
     out.append(s);
-}
-
-std::string right_justify(std::string_view s, int w) {
-    std::string out;
-    append_right_justified(out, s, w);
-    return out;
 }
 
 void append_fixed_real(std::string& out, double x, int w, int d) {

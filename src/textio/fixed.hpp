@@ -39,9 +39,6 @@ public:
     Items(const std::vector<Item>& items) : std::span<const Item>(items) {}
 };
 
-// s right-justified in a field of w columns; w asterisks when it does not fit.
-std::string right_justify(std::string_view s, int w);
-
 // Single fields.
 std::string fixed_real(double x, int w, int d);
 std::string fixed_int(std::int64_t v, int w);
