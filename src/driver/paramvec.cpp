@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "numerics/clamp.hpp"
 #include "textio/files.hpp"
 
 namespace oilgem {
@@ -27,9 +28,6 @@ int decode_switch(const State& s, int pos) {
     }
     return static_cast<int>(std::trunc(v));
 }
-
-// min(v, cap), where a NaN takes the cap (persistence is capped below one).
-double capped_value(double v, double cap) { return v < cap ? v : cap; }
 
 // ---- Decoding steps, each run right after the position it follows ----
 
@@ -250,139 +248,143 @@ constexpr ParamPosition copy(int pos, const char* name, RealField f, RealField t
     return {pos, name, ParamKind::copy, f, nullptr, twin};
 }
 
-#define OILGEM_REAL(path) [](State& s) -> double& { return s.path; }
-#define OILGEM_SWITCH(path) [](State& s) -> int& { return s.path; }
+// A field as its name and its accessor; a copy position's twin as its
+// accessor alone.
+#define OILGEM_REAL(path) #path, [](State& s) -> double& { return s.path; }
+#define OILGEM_SWITCH(path) #path, [](State& s) -> int& { return s.path; }
+#define OILGEM_TWIN(path) [](State& s) -> double& { return s.path; }
 
 constexpr std::array<ParamPosition, kInputVecLength> kTable = {{
     // Tax schedule, statutory rates and compliance gaps.
-    copy(1, "lamprog", OILGEM_REAL(par.tax.lamprog), OILGEM_REAL(par.tax.lamprog0)),
-    copy(2, "tauprog", OILGEM_REAL(par.tax.tauprog), OILGEM_REAL(par.tax.tauprog0)),
-    real(3, "taua_stat", OILGEM_REAL(par.tax.taua_stat)),
-    real(4, "taum_stat", OILGEM_REAL(par.tax.taum_stat)),
-    real(5, "tau3_stat", OILGEM_REAL(par.tax.tau3_stat)),
-    real(6, "tau4_stat", OILGEM_REAL(par.tax.tau4_stat)),
-    real(7, "taui_stat", OILGEM_REAL(par.tax.taui_stat)),
-    real(8, "tauw_stat", OILGEM_REAL(par.tax.tauw_stat)),
-    real(9, "tau7_stat", OILGEM_REAL(par.tax.tau7_stat)),
-    real(10, "tau8_stat", OILGEM_REAL(par.tax.tau8_stat)),
-    real(11, "taxgap(1)", OILGEM_REAL(par.tax.taxgap(1))).writes_back(gap_taua),
-    real(12, "taxgap(2)", OILGEM_REAL(par.tax.taxgap(2))).writes_back(gap_taum),
-    real(13, "taxgap(3)", OILGEM_REAL(par.tax.taxgap(3))).writes_back(gap_tau3),
-    real(14, "taxgap(4)", OILGEM_REAL(par.tax.taxgap(4))).writes_back(gap_tau4),
-    real(15, "taxgap(5)", OILGEM_REAL(par.tax.taxgap(5))).writes_back(gap_taui),
-    real(16, "taxgap(6)", OILGEM_REAL(par.tax.taxgap(6))).writes_back(gap_labour_tax),
-    real(17, "taxgap(7)", OILGEM_REAL(par.tax.taxgap(7))).writes_back(gap_tau7),
-    real(18, "taxgap(8)", OILGEM_REAL(par.tax.taxgap(8))).writes_back(gap_tau8).then(form_effective_tax_rates),
+    copy(1, OILGEM_REAL(par.tax.lamprog), OILGEM_TWIN(par.tax.lamprog0)),
+    copy(2, OILGEM_REAL(par.tax.tauprog), OILGEM_TWIN(par.tax.tauprog0)),
+    real(3, OILGEM_REAL(par.tax.taua_stat)),
+    real(4, OILGEM_REAL(par.tax.taum_stat)),
+    real(5, OILGEM_REAL(par.tax.tau3_stat)),
+    real(6, OILGEM_REAL(par.tax.tau4_stat)),
+    real(7, OILGEM_REAL(par.tax.taui_stat)),
+    real(8, OILGEM_REAL(par.tax.tauw_stat)),
+    real(9, OILGEM_REAL(par.tax.tau7_stat)),
+    real(10, OILGEM_REAL(par.tax.tau8_stat)),
+    real(11, OILGEM_REAL(par.tax.taxgap(1))).writes_back(gap_taua),
+    real(12, OILGEM_REAL(par.tax.taxgap(2))).writes_back(gap_taum),
+    real(13, OILGEM_REAL(par.tax.taxgap(3))).writes_back(gap_tau3),
+    real(14, OILGEM_REAL(par.tax.taxgap(4))).writes_back(gap_tau4),
+    real(15, OILGEM_REAL(par.tax.taxgap(5))).writes_back(gap_taui),
+    real(16, OILGEM_REAL(par.tax.taxgap(6))).writes_back(gap_labour_tax),
+    real(17, OILGEM_REAL(par.tax.taxgap(7))).writes_back(gap_tau7),
+    real(18, OILGEM_REAL(par.tax.taxgap(8))).writes_back(gap_tau8).then(form_effective_tax_rates),
     // Population, preferences, shocks, productivities, infrastructure.
-    real(19, "muu", OILGEM_REAL(par.muu)),
-    real(20, "mur", OILGEM_REAL(par.mur)),
-    real(21, "muf", OILGEM_REAL(par.muf)),
-    real(22, "abar", OILGEM_REAL(par.abar)).writes_back(abar_or_curvature),
-    real(23, "gammas", OILGEM_REAL(par.gammas)),
-    real(24, "gammam", OILGEM_REAL(par.gammam)),
-    real(25, "sigmar", OILGEM_REAL(par.sigmar)),
-    real(26, "sigmau", OILGEM_REAL(par.sigmau)),
-    real(27, "rho_r", OILGEM_REAL(par.rho_r)).capped(0.99),
-    real(28, "rho_u", OILGEM_REAL(par.rho_u)).capped(0.99),
-    real(29, "zs", OILGEM_REAL(par.zs)).writes_back(zs_unscaled),
-    real(30, "zm", OILGEM_REAL(par.zm)).writes_back(zm_unscaled),
-    real(31, "z", OILGEM_REAL(par.z)).writes_back(z_unscaled),
-    real(32, "ivec_pair(1)", OILGEM_REAL(par.ivec_pair(1))),
-    real(33, "ivec_pair(2)", OILGEM_REAL(par.ivec_pair(2))),
-    real(34, "infrastructure(1)", OILGEM_REAL(par.infra.infrastructure(1))),
-    real(35, "infrastructure(2)", OILGEM_REAL(par.infra.infrastructure(2))),
-    real(36, "infrastructure(3)", OILGEM_REAL(par.infra.infrastructure(3))).then(print_infrastructure),
-    real(37, "ivec_nine(1)", OILGEM_REAL(par.ivec_nine(1))),
-    real(38, "ivec_nine(2)", OILGEM_REAL(par.ivec_nine(2))),
-    real(39, "ivec_nine(3)", OILGEM_REAL(par.ivec_nine(3))),
-    real(40, "ivec_nine(4)", OILGEM_REAL(par.ivec_nine(4))),
-    real(41, "ivec_nine(5)", OILGEM_REAL(par.ivec_nine(5))),
-    real(42, "ivec_nine(6)", OILGEM_REAL(par.ivec_nine(6))),
-    real(43, "ivec_nine(7)", OILGEM_REAL(par.ivec_nine(7))),
-    real(44, "ivec_nine(8)", OILGEM_REAL(par.ivec_nine(8))),
-    real(45, "ivec_nine(9)", OILGEM_REAL(par.ivec_nine(9))).then(form_infrastructure_gains),
+    real(19, OILGEM_REAL(par.muu)),
+    real(20, OILGEM_REAL(par.mur)),
+    real(21, OILGEM_REAL(par.muf)),
+    real(22, OILGEM_REAL(par.abar)).writes_back(abar_or_curvature),
+    real(23, OILGEM_REAL(par.gammas)),
+    real(24, OILGEM_REAL(par.gammam)),
+    real(25, OILGEM_REAL(par.sigmar)),
+    real(26, OILGEM_REAL(par.sigmau)),
+    real(27, OILGEM_REAL(par.rho_r)).capped(0.99),
+    real(28, OILGEM_REAL(par.rho_u)).capped(0.99),
+    real(29, OILGEM_REAL(par.zs)).writes_back(zs_unscaled),
+    real(30, OILGEM_REAL(par.zm)).writes_back(zm_unscaled),
+    real(31, OILGEM_REAL(par.z)).writes_back(z_unscaled),
+    real(32, OILGEM_REAL(par.ivec_pair(1))),
+    real(33, OILGEM_REAL(par.ivec_pair(2))),
+    real(34, OILGEM_REAL(par.infra.infrastructure(1))),
+    real(35, OILGEM_REAL(par.infra.infrastructure(2))),
+    real(36, OILGEM_REAL(par.infra.infrastructure(3))).then(print_infrastructure),
+    real(37, OILGEM_REAL(par.ivec_nine(1))),
+    real(38, OILGEM_REAL(par.ivec_nine(2))),
+    real(39, OILGEM_REAL(par.ivec_nine(3))),
+    real(40, OILGEM_REAL(par.ivec_nine(4))),
+    real(41, OILGEM_REAL(par.ivec_nine(5))),
+    real(42, OILGEM_REAL(par.ivec_nine(6))),
+    real(43, OILGEM_REAL(par.ivec_nine(7))),
+    real(44, OILGEM_REAL(par.ivec_nine(8))),
+    real(45, OILGEM_REAL(par.ivec_nine(9))).then(form_infrastructure_gains),
     // Prices, discount factor, calibration variables of the equilibrium slots.
-    real(46, "ps", OILGEM_REAL(pr.ps)),
-    real(47, "pa", OILGEM_REAL(pr.pa)),
-    real(48, "w", OILGEM_REAL(pr.w)),
-    real(49, "wf", OILGEM_REAL(pr.wf)).then(print_wages),
-    real(50, "re", OILGEM_REAL(pr.re)),
-    real(51, "beta", OILGEM_REAL(par.beta)),  // first reading, overwritten by position 59
-    real(52, "erate", OILGEM_REAL(pr.erate)),
-    real(53, "eqv53", OILGEM_REAL(par.eqv53)),
-    real(54, "eqv54", OILGEM_REAL(par.eqv54)),
-    real(55, "UTRANSF", OILGEM_REAL(par.trf.UTRANSF)),
-    real(56, "eqv56", OILGEM_REAL(par.eqv56)).then(print_first_prices),
-    switch_(57, "ivec_int57", OILGEM_SWITCH(par.ivec_int57)),
-    switch_(58, "progtax", OILGEM_SWITCH(par.tax.progtax)),
-    real(59, "beta", OILGEM_REAL(par.beta)).then(print_beta),
-    switch_(60, "adjust_progtax", OILGEM_SWITCH(par.tax.adjust_progtax)),
-    real(61, "ProgtaxSig", OILGEM_REAL(par.tax.ProgtaxSig)),
-    real(62, "progtaxmu", OILGEM_REAL(par.tax.progtaxmu)).then(print_progressive_tax),
-    real(63, "ProgTaxMean", OILGEM_REAL(par.tax.ProgTaxMean)),
-    switch_(64, "calimode", OILGEM_SWITCH(cal.calimode)),
-    switch_(65, "ipub", OILGEM_SWITCH(par.pub.ipub)).then(print_apub),
-    real(66, "apub", OILGEM_REAL(par.pub.apub)).writes_back(apub_unscaled),
-    real(67, "alppub", OILGEM_REAL(par.pub.alppub)),
-    real(68, "zetapub", OILGEM_REAL(par.pub.zetapub)).then(print_deltapub),
-    real(69, "deltapub", OILGEM_REAL(par.pub.deltapub)),
-    real(70, "humanline", OILGEM_REAL(par.humanline)),
-    real(71, "povfrac", OILGEM_REAL(par.povfrac)),
-    switch_(72, "nonhom", OILGEM_SWITCH(par.nonhom)).then(check_utility_form),
+    real(46, OILGEM_REAL(pr.ps)),
+    real(47, OILGEM_REAL(pr.pa)),
+    real(48, OILGEM_REAL(pr.w)),
+    real(49, OILGEM_REAL(pr.wf)).then(print_wages),
+    real(50, OILGEM_REAL(pr.re)),
+    real(51, OILGEM_REAL(par.beta)),  // first reading, overwritten by position 59
+    real(52, OILGEM_REAL(pr.erate)),
+    real(53, OILGEM_REAL(par.eqv53)),
+    real(54, OILGEM_REAL(par.eqv54)),
+    real(55, OILGEM_REAL(par.trf.UTRANSF)),
+    real(56, OILGEM_REAL(par.eqv56)).then(print_first_prices),
+    switch_(57, OILGEM_SWITCH(par.ivec_int57)),
+    switch_(58, OILGEM_SWITCH(par.tax.progtax)),
+    real(59, OILGEM_REAL(par.beta)).then(print_beta),
+    switch_(60, OILGEM_SWITCH(par.tax.adjust_progtax)),
+    real(61, OILGEM_REAL(par.tax.ProgtaxSig)),
+    real(62, OILGEM_REAL(par.tax.progtaxmu)).then(print_progressive_tax),
+    real(63, OILGEM_REAL(par.tax.ProgTaxMean)),
+    switch_(64, OILGEM_SWITCH(cal.calimode)),
+    switch_(65, OILGEM_SWITCH(par.pub.ipub)).then(print_apub),
+    real(66, OILGEM_REAL(par.pub.apub)).writes_back(apub_unscaled),
+    real(67, OILGEM_REAL(par.pub.alppub)),
+    real(68, OILGEM_REAL(par.pub.zetapub)).then(print_deltapub),
+    real(69, OILGEM_REAL(par.pub.deltapub)),
+    real(70, OILGEM_REAL(par.humanline)),
+    real(71, OILGEM_REAL(par.povfrac)),
+    switch_(72, OILGEM_SWITCH(par.nonhom)).then(check_utility_form),
     // Trade, public manufacturing, fiscal settings, oil.
-    real(73, "ivec73", OILGEM_REAL(par.ivec73)),
-    real(74, "food_elast", OILGEM_REAL(par.food_elast)),
-    real(75, "ivec75", OILGEM_REAL(par.ivec75)),
-    real(76, "ivec76", OILGEM_REAL(par.ivec76)),
-    switch_(77, "ifoodimp", OILGEM_SWITCH(par.ifoodimp)),
-    switch_(78, "ipubm", OILGEM_SWITCH(par.pub.ipubm)),
-    real(79, "apubm", OILGEM_REAL(par.pub.apubm)).writes_back(apubm_unscaled),
-    real(80, "alppubm", OILGEM_REAL(par.pub.alppubm)),
-    real(81, "zetapubm", OILGEM_REAL(par.pub.zetapubm)),
-    real(82, "deltapubm", OILGEM_REAL(par.pub.deltapubm)),
-    real(83, "govsurp0", OILGEM_REAL(par.govsurp0)),
-    real(84, "humaid0", OILGEM_REAL(par.humaid0)),
-    switch_(85, "ivec_int85", OILGEM_SWITCH(par.ivec_int85)),
-    real(86, "ivec86", OILGEM_REAL(par.ivec86)),
-    real(87, "ivec87", OILGEM_REAL(par.ivec87)),
-    real(88, "ivec88", OILGEM_REAL(par.ivec88)),
-    real(89, "transfer_rate", OILGEM_REAL(par.trf.transfer_rate)),
-    real(90, "ivec90", OILGEM_REAL(par.ivec90)),
-    real(91, "GovdebtToGDP", OILGEM_REAL(par.GovdebtToGDP)),
-    real(92, "gshare_svc", OILGEM_REAL(par.gshare_svc)),
-    real(93, "KSHO", OILGEM_REAL(par.oil.KSHO)),
-    real(94, "AO", OILGEM_REAL(par.oil.AO)).writes_back(oil_productivity),
-    real(95, "oilgovshare", OILGEM_REAL(par.oil.oilgovshare)),
-    real(96, "RSO", OILGEM_REAL(par.oil.RSO)),
-    real(97, "OPO", OILGEM_REAL(par.oil.OPO)),
-    real(98, "PRO", OILGEM_REAL(par.oil.PRO)).then(print_oil_values).announced(announce_oil_price),
+    real(73, OILGEM_REAL(par.ivec73)),
+    real(74, OILGEM_REAL(par.food_elast)),
+    real(75, OILGEM_REAL(par.ivec75)),
+    real(76, OILGEM_REAL(par.ivec76)),
+    switch_(77, OILGEM_SWITCH(par.ifoodimp)),
+    switch_(78, OILGEM_SWITCH(par.pub.ipubm)),
+    real(79, OILGEM_REAL(par.pub.apubm)).writes_back(apubm_unscaled),
+    real(80, OILGEM_REAL(par.pub.alppubm)),
+    real(81, OILGEM_REAL(par.pub.zetapubm)),
+    real(82, OILGEM_REAL(par.pub.deltapubm)),
+    real(83, OILGEM_REAL(par.govsurp0)),
+    real(84, OILGEM_REAL(par.humaid0)),
+    switch_(85, OILGEM_SWITCH(par.ivec_int85)),
+    real(86, OILGEM_REAL(par.ivec86)),
+    real(87, OILGEM_REAL(par.ivec87)),
+    real(88, OILGEM_REAL(par.ivec88)),
+    real(89, OILGEM_REAL(par.trf.transfer_rate)),
+    real(90, OILGEM_REAL(par.ivec90)),
+    real(91, OILGEM_REAL(par.GovdebtToGDP)),
+    real(92, OILGEM_REAL(par.gshare_svc)),
+    real(93, OILGEM_REAL(par.oil.KSHO)),
+    real(94, OILGEM_REAL(par.oil.AO)).writes_back(oil_productivity),
+    real(95, OILGEM_REAL(par.oil.oilgovshare)),
+    real(96, OILGEM_REAL(par.oil.RSO)),
+    real(97, OILGEM_REAL(par.oil.OPO)),
+    real(98, OILGEM_REAL(par.oil.PRO)).then(print_oil_values).announced(announce_oil_price),
     // Education.
-    real(99, "educ_cost_r", OILGEM_REAL(par.educ_cost_r)),
-    real(100, "educ_cost_u", OILGEM_REAL(par.educ_cost_u)),
-    real(101, "edupol_u", OILGEM_REAL(par.edupol_u)),
-    real(102, "edupol_r", OILGEM_REAL(par.edupol_r)).then(print_education),
+    real(99, OILGEM_REAL(par.educ_cost_r)),
+    real(100, OILGEM_REAL(par.educ_cost_u)),
+    real(101, OILGEM_REAL(par.edupol_u)),
+    real(102, OILGEM_REAL(par.edupol_r)).then(print_education),
     // Target switches, transfer schedule and the last settings.
-    switch_(103, "targagggini", OILGEM_SWITCH(par.targagggini)),
-    switch_(104, "targaggkshr", OILGEM_SWITCH(par.targaggkshr)),
-    switch_(105, "semiopen_economy", OILGEM_SWITCH(par.semiopen_economy)).then(print_target_switches),
-    switch_(106, "tr_type", OILGEM_SWITCH(par.trf.tr_type)).announced(print_transfer_schedule),
-    real(107, "tr_phasein", OILGEM_REAL(par.trf.tr_phasein)),
-    real(108, "tr_flat", OILGEM_REAL(par.trf.tr_flat)),
-    real(109, "tr_phaseout", OILGEM_REAL(par.trf.tr_phaseout)),
-    real(110, "targettype", OILGEM_REAL(par.targettype)),
-    real(111, "zcut_agro", OILGEM_REAL(par.zcut_agro)),
-    real(112, "lowz_cut", OILGEM_REAL(par.lowz_cut)).then(finish_decoding),
+    switch_(103, OILGEM_SWITCH(par.targagggini)),
+    switch_(104, OILGEM_SWITCH(par.targaggkshr)),
+    switch_(105, OILGEM_SWITCH(par.semiopen_economy)).then(print_target_switches),
+    switch_(106, OILGEM_SWITCH(par.trf.tr_type)).announced(print_transfer_schedule),
+    real(107, OILGEM_REAL(par.trf.tr_phasein)),
+    real(108, OILGEM_REAL(par.trf.tr_flat)),
+    real(109, OILGEM_REAL(par.trf.tr_phaseout)),
+    real(110, OILGEM_REAL(par.targettype)),
+    real(111, OILGEM_REAL(par.zcut_agro)),
+    real(112, OILGEM_REAL(par.lowz_cut)).then(finish_decoding),
 }};
 
 #undef OILGEM_REAL
 #undef OILGEM_SWITCH
+#undef OILGEM_TWIN
 
 void decode_position(State& s, const ParamPosition& e) {
     const double v = s.cal.input_vec(e.pos);
     switch (e.kind) {
         case ParamKind::switch_: e.sw(s) = decode_switch(s, e.pos); break;
         case ParamKind::copy: e.real(s) = v; e.as_read(s) = v; break;
-        case ParamKind::real: e.real(s) = e.cap ? capped_value(v, *e.cap) : v; break;
+        case ParamKind::real: e.real(s) = e.cap ? cap_at(v, *e.cap) : v; break;
     }
 }
 

@@ -22,7 +22,7 @@ using SwitchField = int& (*)(State&);
 // One position of the parameter vector.
 struct ParamPosition {
     int pos;                     // 1-based position in input_vec
-    const char* field;           // the field it sets
+    const char* field;           // the field it sets, as its path in the state
     ParamKind kind;
     RealField real = nullptr;    // the field of a real or copy position
     SwitchField sw = nullptr;    // the field of a switch position

@@ -3,13 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numerics/clamp.hpp"
+
 namespace oilgem {
 
 namespace {
-
-// max(a, b) that keeps b when a is NaN, as the floors of the unpacking do.
-double floor_at(double v, double lo) { return v > lo ? v : lo; }
-double cap_at(double v, double hi) { return v < hi ? v : hi; }
 
 // Bounds of each slot's parameter in the unit-interval mode.
 struct SlotBounds {
