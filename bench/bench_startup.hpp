@@ -8,9 +8,7 @@
 
 #include <unistd.h>
 
-#include "driver/memory.hpp"
-#include "driver/paramvec.hpp"
-#include "driver/setup.hpp"
+#include "driver/run.hpp"
 #include "state/state.hpp"
 
 namespace oilgem::bench {
@@ -31,16 +29,11 @@ inline void fresh_scenario_folder(const std::filesystem::path& dir, std::initial
     for (const char* f : inputs) fs::copy_file(fs::path(OILGEM_SOURCE_DIR) / "examples/baseline" / f, dir / f);
 }
 
-// The program's start-up with `dir` as the path prefix: the prefix, the
-// fixed arrays, the four input files and the decoded parameter vector.
+// The program's own start-up with `dir` as the path prefix.
 inline void start_up(State& s, const std::filesystem::path& dir) {
-    keep_freed_work_memory();  // as the program does before its first evaluation
     const std::string prefix = dir.string() + "/";
     const char* argv[] = {"oilgem", prefix.c_str()};
-    take_path_prefix(s, 2, argv);
-    allocate_fixed_arrays(s);
-    read_input_files(s);
-    decode_parameters(s);
+    oilgem::start_up(s, 2, argv);
 }
 
 }  // namespace oilgem::bench

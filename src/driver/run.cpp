@@ -18,17 +18,21 @@ namespace {
 std::string diagnostic_line(const textio::FileError& e) { return std::string("oilgem: ") + e.what() + "\r\n"; }
 
 void run_sequence(int argc, const char* const* argv, State& s) {
+    start_up(s, argc, argv);
+    run_calibration(s);
+    write_result_files(s);
+}
+
+}  // namespace
+
+void start_up(State& s, int argc, const char* const* argv) {
     keep_freed_work_memory();
     take_path_prefix(s, argc, argv);
     remove_completion_marker(s);
     allocate_fixed_arrays(s);
     read_input_files(s);
     decode_parameters(s);
-    run_calibration(s);
-    write_result_files(s);
 }
-
-}  // namespace
 
 int run_program(int argc, const char* const* argv, State& s, std::ostream& diagnostics) {
     try {

@@ -7,6 +7,11 @@
 
 namespace oilgem {
 
+// The start-up of a run: the allocator setting, the path prefix from the
+// command line, the old completion marker removed, the fixed arrays, the
+// four input files read and the parameter vector decoded.
+void start_up(State& s, int argc, const char* const* argv);
+
 // Runs the program with its command line; returns the exit status (0 after a
 // normal run, the error number after a failed file operation, whose one
 // diagnostic line goes to `diagnostics`).
