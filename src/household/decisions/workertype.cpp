@@ -20,7 +20,6 @@ worker_type worker_type_of(State& s, worker kind) {
             .wage = s.pr.w,
             .own_productivity = s.par.zs,
             .own_price = s.pr.ps,
-            .transfer_level = s.par.trf.tu,
             .transfer_household = 2,
             .population = s.par.muu,
             .value = r.optvu,
@@ -83,7 +82,6 @@ worker_type worker_type_of(State& s, worker kind) {
         .wage = s.pr.wf,
         .own_productivity = s.par.za,
         .own_price = s.pr.pa,
-        .transfer_level = s.par.trf.tr,
         .transfer_household = 1,
         .population = s.par.mur,
         .value = r.vr,
@@ -148,10 +146,6 @@ cash_schedule cash_schedule_of(const State& s, const worker_type& w, int i) {
                                 w.own_productivity, alphas, 1.0, re, i);
     return budgetr_schedule(s, tauw, w.wage, w.market_time(i), w.own_price, w.productivity(i),
                             w.own_productivity, 1.0, alphas, 1.0, re, i);
-}
-
-double cash_on_hand(const State& s, const worker_type& w, double k, int i) {
-    return cash_schedule_of(s, w, i).at(k);
 }
 
 double total_income(const State& s, const worker_type& w, double l, int i) {

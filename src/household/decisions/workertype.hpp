@@ -24,7 +24,6 @@ struct worker_type {
     const double& wage;         // w / wf
     const double& own_productivity;  // zs (own services) / za (own farming)
     const double& own_price;         // ps / pa
-    const double& transfer_level;    // tu / tr, handed to the cash-on-hand routine
     int transfer_household;          // household type of the transfer schedule: 2 / 1
     const double& population;        // muu / mur
 
@@ -92,11 +91,9 @@ struct worker_type {
 // The description of one kind of worker household in the state s.
 worker_type worker_type_of(State& s, worker kind);
 
-// Cash on hand of a household of type w at asset level k in state i, with
-// the state's market-time share of the income process.
-double cash_on_hand(const State& s, const worker_type& w, double k, int i);
-
-// The same as a function of k, for a whole asset grid in state i.
+// Cash on hand of a household of type w in state i, with the state's
+// market-time share of the income process, as a function of the asset level
+// k, for a whole asset grid.
 cash_schedule cash_schedule_of(const State& s, const worker_type& w, int i);
 
 // Total income without the asset term of a household of type w in state i
