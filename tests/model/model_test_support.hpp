@@ -1,6 +1,6 @@
 // Helpers shared by the tests of the model's phases: the expected text of
-// console records, the console cut into lines, and a generator of untidy
-// economies for the order-of-operations tests.
+// console records, the console cut into lines, a generator of untidy
+// economies for the property tests, and a change of the unit of account.
 #pragma once
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "state/state.hpp"
 #include "textio/console.hpp"
 
 namespace oilgem::testing_model {
@@ -64,5 +65,25 @@ struct Draws {
         for (double* f : fields) *f = amount();
     }
 };
+
+// A change of the unit of account: every price and wage and every amount
+// of money (manufactures, the numeraire, included) that the GDP methods and
+// the moments read doubles; quantities of food, services and labour,
+// productivities, shares and rates stay. Doubling is exact in floating
+// point, so a unit-free result must come out bit for bit the same.
+inline void halve_the_unit_of_account(State& s) {
+    auto& p = s.par;
+    auto& a = s.agg;
+    auto& n = s.nat;
+    auto& g = s.gov;
+    for (double* v : {&s.pr.pa, &s.pr.ps, &s.pr.w, &s.pr.wf, &s.fb.Wstar1, &p.wimplied, &p.trf.tu, &p.oil.YSTARO,
+                      &p.oil.KSTARO, &s.pool.tax1, &s.pool.tax2, &s.pool.efftransfers, &s.pool.commodity_exports,
+                      &s.stat.humaidurb(1), &s.stat.humaidurb(2), &a.aggcmu, &a.aggcmr, &a.aggcmf, &a.aggkpu,
+                      &a.aggkpr, &n.output, &n.capform, &n.personal_cons, &n.aggcm, &n.manufacture, &n.aggkm,
+                      &g.govinv, &g.ypub_manu, &g.govdebt, &g.govcons, &g.personaltax, &a.aggkpf, &n.pconsf, &g.kpub,
+                      &g.kpubm, &g.govprofit, &g.govprofit_manu, &g.vattax0, &g.businesstax, &g.tradetar}) {
+        *v *= 2;
+    }
+}
 
 }  // namespace oilgem::testing_model

@@ -18,6 +18,7 @@ namespace {
 
 using testing_model::console_lines;
 using testing_model::Draws;
+using testing_model::halve_the_unit_of_account;
 using testing_model::kNaN;
 using testing_model::num;
 
@@ -301,22 +302,6 @@ void set_untidy_economy(State& s, Draws& r) {
                &n.food_imports, &n.food_exports});
     r.amounts({&g.SupplyGov, &g.ypub_manu, &g.kpub, &g.kpubm, &g.govdebt, &g.govprofit, &g.govprofit_manu,
                &g.vattax0, &g.businesstax, &g.tradetar, &g.govcons});
-}
-
-// A change of the unit of account: every price and wage and every amount
-// of money (manufactures, the numeraire, included) doubles; quantities of
-// food, services and labour, productivities, shares and rates stay.
-void halve_the_unit_of_account(State& s) {
-    auto& p = s.par;
-    auto& a = s.agg;
-    auto& n = s.nat;
-    auto& g = s.gov;
-    for (double* v : {&s.pr.pa, &s.pr.ps, &s.pr.w, &s.pr.wf, &p.oil.YSTARO, &p.oil.KSTARO, &a.aggkpu, &a.aggkpr,
-                      &a.aggkpf, &s.pool.commodity_exports, &n.manufacture, &n.aggkm, &n.output, &n.pconsf,
-                      &n.personal_cons, &n.aggcm, &g.ypub_manu, &g.kpub, &g.kpubm, &g.govdebt, &g.govprofit,
-                      &g.govprofit_manu, &g.vattax0, &g.businesstax, &g.tradetar, &g.govcons}) {
-        *v *= 2;
-    }
 }
 
 // Every item of the three methods is a value in money, so halving the unit

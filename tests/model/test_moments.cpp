@@ -17,6 +17,7 @@ namespace {
 
 using testing_model::console_lines;
 using testing_model::Draws;
+using testing_model::halve_the_unit_of_account;
 using testing_model::kNaN;
 using testing_model::num;
 
@@ -403,24 +404,6 @@ void set_untidy_economy(State& s, Draws& r) {
                &n.aggkm, &n.food_imports, &n.food_exports});
     r.amounts({&g.govinv, &g.ypub_manu, &g.hpub_manu, &g.SupplyGov, &g.govdebt, &g.govcons, &g.personaltax});
     r.amounts({&s.fb.Wstar1});
-}
-
-// A change of the unit of account: every price and wage and every amount
-// of money (manufactures, the numeraire, included) doubles; quantities of
-// food, services and labour, shares and rates stay. Doubling is exact in
-// floating point, so a unit-free moment must come out bit for bit the same.
-void halve_the_unit_of_account(State& s) {
-    auto& p = s.par;
-    auto& a = s.agg;
-    auto& n = s.nat;
-    auto& g = s.gov;
-    for (double* v : {&s.pr.pa, &s.pr.ps, &s.pr.w, &s.pr.wf, &s.fb.Wstar1, &p.wimplied, &p.trf.tu, &p.oil.YSTARO,
-                      &p.oil.KSTARO, &s.pool.tax1, &s.pool.tax2, &s.pool.efftransfers, &s.pool.commodity_exports,
-                      &s.stat.humaidurb(1), &s.stat.humaidurb(2), &a.aggcmu, &a.aggcmr, &a.aggcmf, &a.aggkpu,
-                      &a.aggkpr, &n.output, &n.capform, &n.personal_cons, &n.aggcm, &n.manufacture, &n.aggkm,
-                      &g.govinv, &g.ypub_manu, &g.govdebt, &g.govcons, &g.personaltax}) {
-        *v *= 2;
-    }
 }
 
 bool same_value(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
