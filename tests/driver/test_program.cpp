@@ -35,6 +35,21 @@ void spit(const fs::path& p, const std::string& text) {
     out << text;
 }
 
+// The four input files of a scenario, copied from `from` into `to`.
+void copy_inputs(const fs::path& from, const fs::path& to) {
+    for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
+        fs::copy_file(from / f, to / f);
+    }
+}
+
+// Runs the program from the folder `cwd` with the path prefix `prefix`,
+// its console going to `console`; returns std::system's status.
+int run_oilgem(const fs::path& cwd, const std::string& prefix, const fs::path& console) {
+    const std::string cmd =
+        "cd " + cwd.string() + " && " + std::string(OILGEM_BINARY) + " " + prefix + " > " + console.string();
+    return std::system(cmd.c_str());
+}
+
 // First differing line of two texts, for a readable failure.
 std::string first_difference(const std::string& want, const std::string& got) {
     std::size_t a = 0, b = 0;
@@ -60,15 +75,11 @@ TEST_P(Program, MatchesGoldenCopies) {
     const fs::path& base = scratch.path();
     const fs::path run = base / name;
     fs::create_directories(run);
-    for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
-        fs::copy_file(data / f, run / f);
-    }
+    copy_inputs(data, run);
     // A marker of an earlier run must be gone before the new run ends.
     spit(run / "fortran_done.txt", "stale\r\n");
 
-    const std::string cmd = "cd " + base.string() + " && " + std::string(OILGEM_BINARY) + " " + name + "/ > " +
-                            (run / "console.out").string();
-    const int rc = std::system(cmd.c_str());
+    const int rc = run_oilgem(base, name + "/", run / "console.out");
     ASSERT_TRUE(WIFEXITED(rc));
     ASSERT_EQ(WEXITSTATUS(rc), 0);
 
@@ -97,11 +108,8 @@ TEST(CalibrationExample, ClearsTheFourFlaggedMarkets) {
     const fs::path example = fs::path(OILGEM_SOURCE_DIR) / "examples/calibration";
     const ScratchDir scratch("calibration_example");
     const fs::path run = scratch.path();
-    for (const char* f : {"cali_index.txt", "eqbm_index.txt", "input_vec.txt", "input_targ.txt"}) {
-        fs::copy_file(example / f, run / f);
-    }
-    const std::string cmd = std::string(OILGEM_BINARY) + " " + run.string() + "/ > " + (run / "console.out").string();
-    const int rc = std::system(cmd.c_str());
+    copy_inputs(example, run);
+    const int rc = run_oilgem(run, run.string() + "/", run / "console.out");
     ASSERT_TRUE(WIFEXITED(rc));
     ASSERT_EQ(WEXITSTATUS(rc), 0);
     ASSERT_TRUE(fs::exists(run / "fortran_done.txt"));
