@@ -61,10 +61,8 @@ bool counted_mass_is_monotone(const longgrid& g) {
     return true;
 }
 
-}  // namespace
-
-level_search_result wealth_level_search_scan(const longgrid& g, double level, double start) {
-    const std::vector<double> steps = candidate_thresholds(g);
+// The two searches over prepared candidate thresholds `steps`.
+level_search_result scan_search(const longgrid& g, const std::vector<double>& steps, double level, double start) {
     double t = start;
     double a = 0.0;
     // The first step is always taken, whatever the level.
@@ -81,13 +79,13 @@ level_search_result wealth_level_search_scan(const longgrid& g, double level, do
     return {t, a};
 }
 
-level_search_result wealth_level_search_bisect(const longgrid& g, double level, double start) {
+level_search_result bisect_search(const longgrid& g, const std::vector<double>& steps, double level,
+                                  double start) {
     // The scan stops at the first candidate above the start whose counted
     // mass is not below the level; with a monotone counted mass that
     // candidate is found by bisection, each probe the same storage-order sum.
     // The candidate found is the last probe that reached the level, whose
     // sum is kept; with none, the search runs past every value.
-    const std::vector<double> steps = candidate_thresholds(g);
     auto lo = std::upper_bound(steps.begin(), steps.end(), start);
     auto hi = steps.end();
     double mass_at_hi = 0.0;
@@ -108,9 +106,23 @@ level_search_result wealth_level_search_bisect(const longgrid& g, double level, 
     return {*lo, mass_at_hi};
 }
 
+level_search_result level_search(const longgrid& g, const std::vector<double>& steps, bool monotone,
+                                 double level, double start) {
+    return monotone ? bisect_search(g, steps, level, start) : scan_search(g, steps, level, start);
+}
+
+}  // namespace
+
+level_search_result wealth_level_search_scan(const longgrid& g, double level, double start) {
+    return scan_search(g, candidate_thresholds(g), level, start);
+}
+
+level_search_result wealth_level_search_bisect(const longgrid& g, double level, double start) {
+    return bisect_search(g, candidate_thresholds(g), level, start);
+}
+
 level_search_result wealth_level_search(const longgrid& g, double level, double start) {
-    if (counted_mass_is_monotone(g)) return wealth_level_search_bisect(g, level, start);
-    return wealth_level_search_scan(g, level, start);
+    return level_search(g, candidate_thresholds(g), counted_mass_is_monotone(g), level, start);
 }
 
 void wealth_percentiles(State& s, const longgrid& g, const worker_type& w) {
@@ -118,11 +130,15 @@ void wealth_percentiles(State& s, const longgrid& g, const worker_type& w) {
 
     // Level search: the bottom tenth from 0, the top tenth from the 10th
     // percentile on, so the 90th percentile lies strictly above the 10th.
+    // The candidates and the choice of search depend on the table only, so
+    // both searches share them.
+    const std::vector<double> steps = candidate_thresholds(g);
+    const bool monotone = counted_mass_is_monotone(g);
     const double wealth = wealth_sum(g, [](double) { return true; });
-    const level_search_result p10 = wealth_level_search(g, 0.1, 0.0);
+    const level_search_result p10 = level_search(g, steps, monotone, 0.1, 0.0);
     const double t10 = p10.threshold;
     const double share10 = wealth_sum(g, [t10](double k) { return k <= t10; }) / wealth;
-    const level_search_result p90 = wealth_level_search(g, 0.9, t10);
+    const level_search_result p90 = level_search(g, steps, monotone, 0.9, t10);
     const double t90 = p90.threshold;
     const double share90 = wealth_sum(g, [t90](double k) { return k >= t90; }) / wealth;
 
