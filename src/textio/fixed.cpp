@@ -338,10 +338,11 @@ std::size_t lines_length(const Layout& layout, std::size_t n) {
         per_line += static_cast<std::size_t>(f.repeat);
         line_columns += static_cast<std::size_t>(f.repeat) * static_cast<std::size_t>(f.width);
     }
-    if (n < per_line) return columns_of_first(layout, n) + 2;
-    for (const Field& f : layout) check_field(f);
+    const std::size_t whole_lines = n / per_line;
     const std::size_t rest = n % per_line;
-    std::size_t length = (n / per_line) * (line_columns + 2);
+    if (whole_lines > 0)
+        for (const Field& f : layout) check_field(f);
+    std::size_t length = whole_lines * (line_columns + 2);
     if (rest > 0) length += columns_of_first(layout, rest) + 2;
     return length;
 }

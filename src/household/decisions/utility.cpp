@@ -58,11 +58,11 @@ bool table_feasible(const bundle& b) {
 
 double table_marginal(const bundle& b) { return table_feasible(b) ? 1.0 / b.e : kTablePenalty; }
 
-double table_utility(const State& s, const bundle& b, double gammas, double gammam) {
+double table_utility(const State& s, const expenditure_prices& p, const bundle& b) {
     if (!table_feasible(b)) return -kTablePenalty;
     const double sigut = s.par.sigut;
-    return (std::pow(b.ca, 1.0 - sigut) - 1.0) / (1.0 - sigut) + gammas * std::log(b.cs) +
-           gammam * std::log(b.cm);
+    return (std::pow(b.ca, 1.0 - sigut) - 1.0) / (1.0 - sigut) + p.gammas * std::log(b.cs) +
+           p.gammam * std::log(b.cm);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void utilexp(const State& s, double c, double& ca, double& cm, double& cs, doubl
         du = stone_geary_marginal(p, b.e, b.ca);
     } else {
         b = table_bundle(s, p, c);
-        u = table_utility(s, b, gammas, gammam);
+        u = table_utility(s, p, b);
         du = table_marginal(b);
     }
     ca = b.ca;

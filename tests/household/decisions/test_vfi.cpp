@@ -33,10 +33,10 @@ double cash(const State& s, worker t, int j, int i) {
     const double k = s.grids.agrid24(j);
     double x = 0.0;
     if (t == worker::urban)
-        budgetu(s, x, s.par.tax.tauw, s.pr.w, s.inc.xzptsu(i), s.pr.ps, s.inc.lmu(i), s.par.zs, 0.33, 1.0,
+        budgetu(s, x, s.par.tax.tauw, s.pr.w, s.inc.xzptsu(i), s.pr.ps, s.inc.lmu(i), s.par.zs, alphas, 1.0,
                 s.pr.re, k, s.par.trf.tu, i);
     else
-        budgetr(s, x, s.par.tax.tauw, s.pr.wf, s.inc.lmr(i), s.pr.pa, s.inc.xzptsr(i), s.par.za, 1.0, 0.33,
+        budgetr(s, x, s.par.tax.tauw, s.pr.wf, s.inc.lmr(i), s.pr.pa, s.inc.xzptsr(i), s.par.za, 1.0, alphas,
                 1.0, s.pr.re, k, s.par.trf.tr, i);
     return x;
 }
